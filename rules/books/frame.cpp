@@ -1,0 +1,99 @@
+#include "rules/books/frame.h"
+
+#include "rules/books/receipts.h"
+#include "rules/checks.h"
+
+#include <cmath>
+
+namespace {
+
+// Integer value of a state text as the period checks read it; text that is no
+// integer reads as 0 (so an empty or lettered state takes the "other state" path).
+int stateValue(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+BookFrame::BookFrame(const Record &record, const BookArguments &args, int stateColumn)
+    : m_record(record), m_args(args), m_stateColumn(stateColumn), m_state(stateValue(record.text(stateColumn)))
+{
+}
+
+bool BookFrame::monthlyPeriod(RuleResult &result, bool dayRequired, bool subtractDay) const
+{
+    return checkRecordPeriod(result, kPeriodColumn, m_state, period(), jobPeriod(), dayRequired, subtractDay);
+}
+
+bool BookFrame::annualPeriod(RuleResult &result, bool monthly) const
+{
+    return checkAnnualPeriod(result, kPeriodColumn, m_state, period(), jobPeriod(), monthly, kMinimumAnnualYear);
+}
+
+bool BookFrame::balanceDate(RuleResult &result) const
+{
+    return checkBalanceDate(result, m_state, period(), m_args.path);
+}
+
+bool BookFrame::dateNotAfterPeriod(RuleResult &result, int column) const
+{
+    return checkDateNotAfterPeriod(result, m_record, column, period(), false, true);
+}
+
+void BookFrame::debitCreditPair(RuleResult &result, int debitColumn, int creditColumn) const
+{
+    checkRequiredNotEqual(result, m_record, debitColumn, "");
+    checkRequiredNotEqual(result, m_record, creditColumn, "");
+    checkZeroFormat(result, m_record, debitColumn);
+    checkZeroFormat(result, m_record, creditColumn);
+    // Two zero amounts are accepted here; only a pair of non-zero amounts clashes.
+    if (amount(debitColumn) != 0.0 && amount(creditColumn) != 0.0)
+        checkDebitXorCredit(result, m_record, debitColumn, creditColumn);
+}
+
+bool BookFrame::reference(RuleResult &result, int column) const
+{
+    return checkStructuredReference(result, m_record, column);
+}
+
+bool BookFrame::receipt(RuleResult &result, int typeColumn, int seriesColumn, int numberColumn) const
+{
+    return checkReceipt(result, m_record, typeColumn, seriesColumn, numberColumn);
+}
+
+double BookFrame::absSum(std::initializer_list<int> columns) const
+{
+    double sum = 0.0;
+    for (const int column : columns)
+        sum += std::fabs(amount(column));
+    return sum;
+}
+
+double BookFrame::absSum(int firstColumn, int lastColumn) const
+{
+    double sum = 0.0;
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        sum += std::fabs(amount(column));
+    return sum;
+}
+
+void BookFrame::addStateCounters(RuleResult &result) const
+{
+    const QString e1 = QStringLiteral("cnt_reg_e1");
+    const QString e8 = QStringLiteral("cnt_reg_e8");
+    const QString e9 = QStringLiteral("cnt_reg_e9");
+    result.addAggregate(e1, 0);
+    result.addAggregate(e8, 0);
+    result.addAggregate(e9, 0);
+    // The counters compare the state text: "01" is state 1 for the period check but counts nowhere.
+    const QString &state = stateText();
+    if (state == QLatin1String("1"))
+        result.addAggregate(e1, 1);
+    else if (state == QLatin1String("8"))
+        result.addAggregate(e8, 1);
+    else if (state == QLatin1String("9"))
+        result.addAggregate(e9, 1);
+}
