@@ -43,6 +43,16 @@ bool BookFrame::dateNotAfterPeriod(RuleResult &result, int column) const
     return checkDateNotAfterPeriod(result, m_record, column, period(), false, true);
 }
 
+void BookFrame::twoWayDate(RuleResult &result, int column) const
+{
+    // Neither comparison reports 19 itself; a late date gets the described message instead.
+    if (!checkDateNotAfterPeriod(result, m_record, column, jobPeriod(), false, false))
+        result.addDescribedError(QStringLiteral("La fecha debe ser menor o igual al periodo informado"), column);
+    if (!checkDateNotAfterPeriod(result, m_record, column, period(), false, false))
+        result.addDescribedError(QStringLiteral("La fecha debe ser menor o igual al periodo señalado en el campo 1"),
+                                 column);
+}
+
 void BookFrame::debitCreditPair(RuleResult &result, int debitColumn, int creditColumn) const
 {
     checkRequiredNotEqual(result, m_record, debitColumn, "");
@@ -78,6 +88,12 @@ double BookFrame::absSum(int firstColumn, int lastColumn) const
     for (int column = firstColumn; column <= lastColumn; ++column)
         sum += std::fabs(amount(column));
     return sum;
+}
+
+void BookFrame::addAmounts(RuleResult &result, const AmountColumn *entries, std::size_t count) const
+{
+    for (std::size_t i = 0; i < count; ++i)
+        result.addAggregate(entries[i].key, amount(entries[i].column));
 }
 
 void BookFrame::addStateCounters(RuleResult &result) const

@@ -6,7 +6,16 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
+
+// One signed amount entry of a book's summary: the summary key and the column
+// whose amount it receives. Books keep these in function-local static const
+// tables, built once.
+struct AmountColumn {
+    QString key;
+    int column;
+};
 
 // The steps that every book function shares, done once. A book function
 // reads top to bottom like its table row:
@@ -61,6 +70,11 @@ public:
     // column, no next-month tolerance); true when it passed.
     bool dateNotAfterPeriod(RuleResult &result, int column) const;
 
+    // Two-way date check of the column: with an invalid date, error 13 from each of the two
+    // comparisons; otherwise the described errors "La fecha debe ser menor o igual al periodo
+    // informado" when later than the job period and "... señalado en el campo 1" when later than P.
+    void twoWayDate(RuleResult &result, int column) const;
+
     // Debit and credit pair (D, C): both present (25), both written "0.00" when zero
     // (described), and, only when both read as non-zero, error 15 at C.
     void debitCreditPair(RuleResult &result, int debitColumn, int creditColumn) const;
@@ -75,6 +89,11 @@ public:
     double absSum(std::initializer_list<int> columns) const;
     // Sum of the absolute amounts of the columns first..last, both included.
     double absSum(int firstColumn, int lastColumn) const;
+
+    // Adds one summary entry per table row, in table order, with the column's signed amount.
+    void addAmounts(RuleResult &result, const AmountColumn *entries, std::size_t count) const;
+    template <std::size_t N>
+    void addAmounts(RuleResult &result, const AmountColumn (&entries)[N]) const { addAmounts(result, entries, N); }
 
     // Closing summary step: "cnt_reg_e1", "cnt_reg_e8", "cnt_reg_e9" with 0 each, then
     // 1 for the key whose state text is exactly "1", "8" or "9" (none for other texts).
