@@ -1,0 +1,84 @@
+#include "service/jobcommands.h"
+
+#include "service/dispatch.h"
+#include "service/jobtable.h"
+#include "validator/zelvalidator.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int kReplyWriteWaitMs = 20000;
+constexpr int kDisconnectWaitMs = 30000;
+
+QString missingValue(const QStringList &fields)
+{
+    return composeReply(QLatin1String(kReplyMissingValue), fields.at(0));
+}
+
+QString unknownJob(const QStringList &fields)
+{
+    return composeReply(QLatin1String(kReplyUnknownJob), fields.at(0));
+}
+
+} // namespace
+
+QString cancelJobCommand(const QStringList &fields, QTcpSocket *)
+{
+    if (!hasValue(fields))
+        return missingValue(fields);
+    if (!JobTable::instance().setCancel(fields.at(1)))
+        return unknownJob(fields);
+    return composeReply(QLatin1String(kReplyDone), fields.at(0));
+}
+
+QString validateCommand(const QStringList &fields, QTcpSocket *socket)
+{
+    if (!hasValue(fields))
+        return missingValue(fields);
+    JobTable &table = JobTable::instance();
+    const QString key = table.newJob();
+    ZelValidator validator(key, fields.at(1));
+    if (!validator.prepare()) {
+        table.remove(key);
+        return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());
+    }
+    if (socket) {
+        socket->write(composeReply(QLatin1String(kReplyDone), fields.at(0), key).toLatin1());
+        socket->waitForBytesWritten(kReplyWriteWaitMs);
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(kDisconnectWaitMs);
+    }
+    validator.run(table.lock());
+    return QLatin1String(kNoReturn);
+}
+
+QString progressCommand(const QStringList &fields, QTcpSocket *)
+{
+    if (!hasValue(fields))
+        return missingValue(fields);
+    JobStatus status;
+    if (!JobTable::instance().lookup(fields.at(1), &status))
+        return unknownJob(fields);
+    return composeReply(QLatin1String(kReplyDone), fields.at(0), progressReport(status));
+}
+
+QString resultCommand(const QStringList &fields, QTcpSocket *)
+{
+    if (!hasValue(fields))
+        return missingValue(fields);
+    JobStatus status;
+    if (!JobTable::instance().lookup(fields.at(1), &status))
+        return unknownJob(fields);
+    return composeReply(QLatin1String(kReplyDone), fields.at(0), resultReport(status));
+}
+
+QString releaseJobCommand(const QStringList &fields, QTcpSocket *)
+{
+    if (!hasValue(fields))
+        return missingValue(fields);
+    if (!JobTable::instance().remove(fields.at(1)))
+        return unknownJob(fields);
+    return composeReply(QLatin1String(kReplyDone), fields.at(0));
+}

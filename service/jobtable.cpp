@@ -1,0 +1,193 @@
+#include "service/jobtable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString ErrorEntry::codText() const
+{
+    return QString::asprintf("%03d", code);
+}
+
+SummaryEntry SummaryEntry::amount(const QString &atrib, double value)
+{
+    SummaryEntry entry;
+    entry.atrib = atrib;
+    entry.sum = value;
+    entry.count = atrib.contains(QLatin1String("cnt_reg"));
+    return entry;
+}
+
+SummaryEntry SummaryEntry::literal(const QString &atrib, const QString &text)
+{
+    SummaryEntry entry;
+    entry.atrib = atrib;
+    entry.text = text;
+    entry.isText = true;
+    return entry;
+}
+
+QString SummaryEntry::valorText() const
+{
+    if (isText)
+        return text;
+    return QString::number(sum, 'f', (merged && count) ? 0 : 3);
+}
+
+namespace {
+
+QJsonArray errorArray(const QVector<ErrorEntry> &errors)
+{
+    QJsonArray array;
+    for (const ErrorEntry &e : errors) {
+        QJsonObject object;
+        object.insert(QStringLiteral("cod"), e.codText());
+        object.insert(QStringLiteral("fil"), double(e.fil));
+        object.insert(QStringLiteral("col"), e.col);
+        if (e.code == 666)
+            object.insert(QStringLiteral("des"), e.des);
+        array.append(object);
+    }
+    return array;
+}
+
+QJsonArray summaryArray(const QVector<SummaryEntry> &list)
+{
+    QJsonArray array;
+    for (const SummaryEntry &s : list) {
+        QJsonObject object;
+        object.insert(QStringLiteral("atrib"), s.atrib);
+        object.insert(QStringLiteral("valor"), s.valorText());
+        array.append(object);
+    }
+    return array;
+}
+
+QString indented(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+QString progressReport(const JobStatus &status)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("avance"), status.avance);
+    object.insert(QStringLiteral("nerrores"), double(status.nerrores));
+    object.insert(QStringLiteral("nregistros"), double(status.nregistros));
+    return indented(object);
+}
+
+QString resultReport(const JobStatus &status)
+{
+    QJsonObject control;
+    control.insert(QStringLiteral("archivoAgregado"), status.archivoAgregado);
+    control.insert(QStringLiteral("archivoDetalle"), status.archivoDetalle);
+    control.insert(QStringLiteral("archivoResumen"), status.archivoResumen);
+    control.insert(QStringLiteral("avance"), status.avance);
+    control.insert(QStringLiteral("directorio"), status.directorio);
+    control.insert(QStringLiteral("nerrores"), double(status.nerrores));
+    control.insert(QStringLiteral("nestado7"), double(status.nestado7));
+    control.insert(QStringLiteral("nregistros"), double(status.nregistros));
+    QJsonObject object;
+    object.insert(QStringLiteral("control"), control);
+    object.insert(QStringLiteral("errores"), errorArray(status.errores));
+    object.insert(QStringLiteral("resumen"), summaryArray(status.resumen));
+    return indented(object);
+}
+
+QByteArray summaryListDocument(const char *member, const QVector<SummaryEntry> &list)
+{
+    QJsonObject object;
+    object.insert(QLatin1String(member), summaryArray(list));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+JobTable &JobTable::instance()
+{
+    static JobTable table;
+    return table;
+}
+
+QString JobTable::newJob()
+{
+    QMutexLocker locker(&m_lock);
+    ++m_counter;
+    const QString key = QString::number(m_counter);
+    m_entries[key] = JobStatus();
+    return key;
+}
+
+bool JobTable::lookup(const QString &key, JobStatus *out)
+{
+    QMutexLocker locker(&m_lock);
+    return lookupLocked(key, out);
+}
+
+bool JobTable::setCancel(const QString &key)
+{
+    QMutexLocker locker(&m_lock);
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return false;
+    it->second.cancel = true;
+    return true;
+}
+
+void JobTable::store(const QString &key, const JobStatus &status)
+{
+    QMutexLocker locker(&m_lock);
+    storeLocked(key, status);
+}
+
+bool JobTable::remove(const QString &key)
+{
+    QMutexLocker locker(&m_lock);
+    return removeLocked(key);
+}
+
+bool JobTable::lookupLocked(const QString &key, JobStatus *out) const
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return false;
+    if (out)
+        *out = it->second;
+    return true;
+}
+
+bool JobTable::cancelRequestedLocked(const QString &key) const
+{
+    if (shuttingDown())
+        return true;
+    auto it = m_entries.find(key);
+    return it != m_entries.end() && it->second.cancel;
+}
+
+void JobTable::storeLocked(const QString &key, const JobStatus &status)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        JobStatus copy = status;
+        copy.cancel = false;
+        m_entries.emplace(key, std::move(copy));
+        return;
+    }
+    const bool cancel = it->second.cancel;
+    it->second = status;
+    it->second.cancel = cancel;
+}
+
+bool JobTable::removeLocked(const QString &key)
+{
+    return m_entries.erase(key) != 0;
+}
+
+void JobTable::cancelAll()
+{
+    QMutexLocker locker(&m_lock);
+    m_shuttingDown.store(true, std::memory_order_relaxed);
+    for (auto &entry : m_entries)
+        entry.second.cancel = true;
+}

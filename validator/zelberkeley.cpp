@@ -1,0 +1,112 @@
+#include "validator/zelberkeley.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <db.h>
+
+ZelBerkeley::~ZelBerkeley()
+{
+    close();
+}
+
+bool ZelBerkeley::openExclusive(const QString &path)
+{
+    DB *db = nullptr;
+    if (db_create(&db, nullptr, 0) != 0)
+        return false;
+    m_db = db;
+    // A larger cache keeps the B-tree of a big ledger in memory.
+    db->set_cachesize(db, 0, 16 * 1024 * 1024, 1);
+    const QByteArray file = QFile::encodeName(path);
+    const int rc = db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664);
+    if (rc != 0) {
+        db->close(db, 0);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ZelBerkeley::open(const QString &path)
+{
+    close();
+    // Never reuse a file left behind by an earlier process: its keys would
+    // show up as false duplicates. Take the next free name instead.
+    QString candidate = path;
+    const QString base = path.endsWith(QLatin1String(".idx")) ? path.left(path.size() - 4) : path;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        if (!QFileInfo::exists(candidate) && openExclusive(candidate)) {
+            m_filePath = candidate;
+            m_key.clear();
+            m_data.clear();
+            return true;
+        }
+        if (!QFileInfo::exists(candidate))
+            break; // not a name clash: the directory is not usable
+        candidate = base + QLatin1Char('_') + QString::number(attempt) + QLatin1String(".idx");
+    }
+    m_filePath = QString();
+    return false;
+}
+
+void ZelBerkeley::appendKeyPart(const QString &value)
+{
+    if (!m_key.isEmpty())
+        m_key += QLatin1Char('-');
+    m_key += value;
+}
+
+void ZelBerkeley::clearKey()
+{
+    m_key.clear();
+    m_data.clear();
+}
+
+bool ZelBerkeley::insert()
+{
+    if (m_key.isEmpty())
+        return true;
+    bool result = false;
+    if (m_db) {
+        m_keyBytes = m_key.toUtf8();
+        m_keyBytes.append('\0');
+        QByteArray dataBytes = m_data.toUtf8();
+        dataBytes.append('\0');
+        DBT key;
+        DBT data;
+        std::memset(&key, 0, sizeof key);
+        std::memset(&data, 0, sizeof data);
+        key.data = m_keyBytes.data();
+        key.size = u_int32_t(m_keyBytes.size());
+        data.data = dataBytes.data();
+        data.size = u_int32_t(dataBytes.size());
+        const int rc = m_db->put(m_db, nullptr, &key, &data, DB_NOOVERWRITE);
+        if (rc == 0) {
+            result = true;
+        } else if (rc == DB_KEYEXIST) {
+            qWarning() << "Llave ya existe";
+        } else {
+            qWarning() << "Error al insertar la data";
+        }
+    } else {
+        qWarning() << "Error al insertar la data";
+    }
+    m_key.clear();
+    m_data.clear();
+    return result;
+}
+
+void ZelBerkeley::close()
+{
+    if (m_db) {
+        m_db->close(m_db, 0);
+        m_db = nullptr;
+    }
+    if (!m_filePath.isEmpty()) {
+        QFile::remove(m_filePath);
+        m_filePath.clear();
+    }
+}
