@@ -1,5 +1,7 @@
 #include "rules/record.h"
 
+#include <cmath>
+
 namespace {
 const QString &emptyText()
 {
@@ -33,9 +35,11 @@ QDate Record::date(int n) const
 
 double readNumber(const QString &text)
 {
+    // "nan" and "inf" convert, but they are no amounts: read them as 0 like
+    // any other text that is not a number.
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
+    return (ok && std::isfinite(value)) ? value : 0.0;
 }
 
 QDate readDate(const QString &text)

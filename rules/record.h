@@ -30,7 +30,8 @@ private:
     int m_count;
 };
 
-// Locale-independent text-to-double conversion; text that is not a number reads as 0.
+// Locale-independent text-to-double conversion ("." decimal separator, surrounding
+// blanks ignored); text that is not a finite number ("abc", "1,5", "nan", "inf") reads as 0.
 double readNumber(const QString &text);
 // Strict "dd/MM/yyyy" date: two-digit day and month, four-digit year, "/" separators,
 // nothing before or after. An invalid QDate when the text is not such a date.
