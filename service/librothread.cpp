@@ -1,0 +1,169 @@
+#include "service/librothread.h"
+
+#include "service/dispatch.h"
+#include "service/threadregistry.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char kTerminator[] = "#CQ#";
+const int kTerminatorLength = 4;
+const int kReadChunk = 65536;
+
+enum class WaitResult { Readable, TimedOut, Stopped };
+
+// Waits up to timeoutMs for the socket to become readable (data, end of
+// stream or an error), or for the stop descriptor to be signalled.
+WaitResult waitReadable(int fd, int stopFd, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const nfds_t count = stopFd >= 0 ? 2 : 1;
+    for (;;) {
+        const int rc = ::poll(fds, count, int(deadline.remainingTime()));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return WaitResult::Readable; // let the read report the failure
+        if (count == 2 && fds[1].revents != 0)
+            return WaitResult::Stopped;
+        if (rc == 0)
+            return WaitResult::TimedOut;
+        return WaitResult::Readable;
+    }
+}
+
+// Appends every byte that can be read now. Sets *peerClosed when the peer has
+// closed its sending side or the connection failed: no more data will come.
+void appendAvailable(int fd, QByteArray *buffer, bool *peerClosed)
+{
+    char chunk[kReadChunk];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            buffer->append(chunk, int(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        *peerClosed = true;
+        return;
+    }
+}
+
+// Waits until the socket can take more bytes, up to the deadline.
+bool waitWritable(int fd, const QDeadlineTimer &deadline)
+{
+    pollfd pfd = {fd, POLLOUT, 0};
+    for (;;) {
+        const int rc = ::poll(&pfd, 1, int(deadline.remainingTime()));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        return rc > 0;
+    }
+}
+
+} // namespace
+
+LibroThread::LibroThread(qintptr socketDescriptor, QObject *parent, int readWaitMs, int writeWaitMs,
+                         int disconnectWaitMs, int stopFd)
+    : QThread(parent)
+    , m_socketDescriptor(socketDescriptor)
+    , m_readWaitMs(readWaitMs)
+    , m_writeWaitMs(writeWaitMs)
+    , m_disconnectWaitMs(disconnectWaitMs)
+    , m_stopFd(stopFd)
+{
+}
+
+void LibroThread::run()
+{
+    ConnectionThreadScope counted;
+
+    QTcpSocket socket;
+    if (!socket.setSocketDescriptor(m_socketDescriptor, QAbstractSocket::ConnectedState,
+                                    QIODevice::ReadWrite)) {
+        emit error(socket.error());
+        // The descriptor is still ours when the socket did not adopt it.
+        ::close(int(m_socketDescriptor));
+        return;
+    }
+
+    // The request is read from the descriptor directly rather than through
+    // QTcpSocket: the socket closes itself as soon as it sees the end of the
+    // stream, which would leave no way to answer a peer that sent its request
+    // and then shut down its sending side.
+    const int fd = int(socket.socketDescriptor());
+    QByteArray buffer;
+    bool keepReading = true;
+    bool peerClosed = false;
+    int previousTextLength = 0;
+    int searchFrom = 0;
+    for (;;) {
+        // An ended stream answers every wait at once.
+        if (!peerClosed) {
+            const WaitResult waited = waitReadable(fd, m_stopFd, m_readWaitMs);
+            if (waited == WaitResult::Stopped)
+                return; // the service is shutting down: drop the request
+            if (waited == WaitResult::Readable)
+                appendAvailable(fd, &buffer, &peerClosed);
+        }
+        if (buffer.isEmpty() || !keepReading)
+            break;
+        if (buffer.indexOf(kTerminator, searchFrom) >= 0)
+            break;
+        searchFrom = qMax(0, buffer.size() - (kTerminatorLength - 1));
+        // The request text ends at the first NUL, so only bytes before it
+        // count as new text.
+        const int nul = buffer.indexOf('\0');
+        const int textLength = nul < 0 ? buffer.size() : nul;
+        if (textLength != previousTextLength) {
+            previousTextLength = textLength;
+            continue;
+        }
+        qDebug() << "Ocurrio una excepcion a la regla de lectura de socket";
+        keepReading = false;
+    }
+
+    const int nul = buffer.indexOf('\0');
+    const QString request = QString::fromUtf8(buffer.constData(), nul < 0 ? buffer.size() : nul);
+    const QString reply = dispatchRequest(request, &socket);
+    if (reply != QLatin1String(kNoReturn))
+        sendReply(&socket, reply);
+}
+
+void LibroThread::sendReply(QTcpSocket *socket, const QString &reply)
+{
+    int writeWaitMs = kWriteWaitMs;
+    int disconnectWaitMs = kDisconnectWaitMs;
+    if (const auto *self = qobject_cast<const LibroThread *>(QThread::currentThread())) {
+        writeWaitMs = self->m_writeWaitMs;
+        disconnectWaitMs = self->m_disconnectWaitMs;
+    }
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+
+    socket->write(reply.toLatin1());
+    // Pushed out with flush() and poll(): waitForBytesWritten() would read
+    // first and, seeing a half-closed peer, drop the connection unanswered.
+    const QDeadlineTimer deadline(writeWaitMs);
+    while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->flush();
+        if (socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState)
+            break;
+        if (!waitWritable(int(socket->socketDescriptor()), deadline))
+            break;
+    }
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(disconnectWaitMs);
+}
