@@ -1,0 +1,418 @@
+// The validation run on real ledgers: record and column codes, keys, the
+// summary, output files and hashes, progress and cancellation.
+#include "support/enginetestutil.h"
+#include "validator/zelvalidator.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+// Three columns: a mandatory key code (1 to 4 capitals or digits), a key
+// number (1 to 6 digits) and an amount with two decimals.
+QJsonArray threeColumns()
+{
+    return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
+                      jobColumn(QStringLiteral("1-6"), QStringLiteral("[0-9]+"), false, true),
+                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
+}
+
+QString sha1Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+} // namespace
+
+class TestRun : public QObject {
+    Q_OBJECT
+private slots:
+    void recordCodes_data();
+    void recordCodes();
+    void emptyMarkerAndOptionalKeys();
+    void correlativeGapResets();
+    void lookupTables_data();
+    void lookupTables();
+    void fieldFunctionErrorsAtTheirColumn();
+    void errorLimit();
+    void summaryMergeAndAccumulators();
+    void cleanNonRegisterEndsWithLedgerHash();
+    void registerOutputs_data();
+    void registerOutputs();
+    void outputDirectoryStaysUnderRoot();
+    void pdfJob();
+    void cancelStopsAndLeavesNothing();
+    void releasedRunningJobComesBack();
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QString ledger(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("ledger%1.txt").arg(++m_files));
+        writeFile(path, content);
+        return path;
+    }
+};
+
+void TestRun::recordCodes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("nextendidas");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("clean") << QByteArray("A1|1|10.00|\nA1|2|-5.50|\n") << 3 << "";
+    QTest::newRow("CRLF line ends") << QByteArray("A1|1|10.00|\r\nA1|2|5.00|\r\n") << 3 << "";
+    QTest::newRow("no final newline") << QByteArray("A1|1|10.00|\nA1|2|5.00|") << 3 << "";
+    QTest::newRow("inner blanks simplified") << QByteArray("  A1 |  1 |10.00|\n") << 3 << "";
+    QTest::newRow("2 mandatory empty, key invalid") << QByteArray("|1|10.00|\n") << 3 << "002@1:1;032@1:0";
+    QTest::newRow("3 pattern") << QByteArray("a1|1|10.00|\n") << 3 << "003@1:1;032@1:0";
+    QTest::newRow("4 length") << QByteArray("A1|1234567|10.00|\n") << 3 << "004@1:2;032@1:0";
+    QTest::newRow("4 decimals of amount, not a key column") << QByteArray("A1|1|10.0|\n") << 3 << "004@1:3";
+    QTest::newRow("8 duplicate key") << QByteArray("A1|1|1.00|\nA1|2|1.00|\nA1|1|2.00|\n") << 3 << "008@3:0";
+    QTest::newRow("40 one field more") << QByteArray("A1|1|1.00|\nA1|2|1.00|x|\n") << 4 << "040@2:0";
+    QTest::newRow("40 blank line") << QByteArray("A1|1|1.00|\n\nA1|2|1.00|\n") << 3 << "040@2:0";
+    QTest::newRow("1 first line too short") << QByteArray("A1|1|\nA1|2|1.00|\n") << 3 << "001@1:0;040@2:0";
+    QTest::newRow("missing final pipe") << QByteArray("A1|1|1.00\n") << 3 << "001@1:0";
+    QTest::newRow("1 above nextendidas") << QByteArray("A1|1|1.00|x|\n") << 3 << "001@1:0";
+    QTest::newRow("extended fields checked") << QByteArray("A1|1|1.00|ok|a/b|\n") << 5 << "003@1:5";
+    QTest::newRow("extended field too long")
+        << (QByteArray("A1|1|1.00|") + QByteArray(201, 'x') + "|\n") << 4 << "004@1:4";
+    QTest::newRow("NUL ends the text of a line") << QByteArray("A1|1|1.00|\0garbage\nA1|2|1.00|\n", 29) << 3 << "";
+    QTest::newRow("errors stop the book function only") << QByteArray("A1|x|1.00|\nB2|2|1.00|\n") << 3 << "003@1:2;032@1:0";
+}
+
+void TestRun::recordCodes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, nextendidas);
+    QFETCH(QString, errors);
+    QJsonObject job = basicJob(ledger(content), threeColumns());
+    job.insert(QStringLiteral("nextendidas"), nextendidas);
+    const EngineRun run = runJob(job);
+    QVERIFY(run.prepared);
+    QVERIFY(run.found);
+    QCOMPARE(errorsText(run.status), errors);
+    QCOMPARE(run.status.nerrores, qint64(run.status.errores.size()));
+    QCOMPARE(run.status.avance, 100);
+}
+
+void TestRun::emptyMarkerAndOptionalKeys()
+{
+    QJsonArray columns = threeColumns();
+    QJsonObject first = columns.at(0).toObject();
+    first.insert(QStringLiteral("cvacio"), QStringLiteral("-"));
+    columns.replace(0, first);
+    // Row 1: the marker in a key column: error 32 only. Rows 2 and 3: the
+    // optional key column empty adds nothing to the key (keys "B" and "B-5"
+    // differ), and the marker is never pattern-checked.
+    const QByteArray content = "-|1|1.00|\nB||1.00|\nB|5|1.00|\nB||2.00|\n";
+    const EngineRun run = runJob(basicJob(ledger(content), columns));
+    QCOMPARE(errorsText(run.status), QStringLiteral("032@1:0;008@4:0"));
+}
+
+void TestRun::correlativeGapResets()
+{
+    QJsonArray columns = threeColumns();
+    QJsonObject second = columns.at(1).toObject();
+    second.insert(QStringLiteral("correlativo"), true);
+    columns.replace(1, second);
+    const QByteArray content = "A|1|1.00|\nA|2|1.00|\nA|4|1.00|\nA|5|1.00|\nA|5|1.00|\n";
+    const EngineRun run = runJob(basicJob(ledger(content), columns));
+    QCOMPARE(errorsText(run.status), QStringLiteral("007@3:2;032@3:0;007@5:2;032@5:0"));
+}
+
+void TestRun::lookupTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("plain table") << "T1" << 3 << QByteArray("A|1|01|\nA|2|03|\n") << "006@2:3";
+    QTest::newRow("missing table") << "T9" << 3 << QByteArray("A|1|01|\n") << "006@1:3";
+    QTest::newRow("034 with previous column") << "034" << 3 << QByteArray("A|1|X|\nA|2|Y|\n") << "006@2:3";
+    QTest::newRow("034 after 09 is not looked up") << "034" << 3 << QByteArray("A|09|Z|\n") << "";
+    QTest::newRow("034 on column 1 uses an empty previous value") << "034" << 1 << QByteArray("W|1|Q|\nV|2|Q|\n") << "006@2:1;032@2:0";
+}
+
+void TestRun::lookupTables()
+{
+    QFETCH(QString, table);
+    QFETCH(int, column);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, errors);
+    QJsonArray columns{jobColumn(QStringLiteral("&4"), QString(), true, true), jobColumn(QStringLiteral("0"), QString(), false, true),
+                       jobColumn(QStringLiteral("0"))};
+    QJsonObject c = columns.at(column - 1).toObject();
+    c.insert(QStringLiteral("parametro"), table);
+    columns.replace(column - 1, c);
+    QJsonObject job = basicJob(ledger(content), columns);
+    job.insert(QStringLiteral("parametros"),
+               QJsonArray{QJsonObject{{"codigo", "T1"}, {"valor", "01,02"}},
+                          QJsonObject{{"codigo", "034"}, {"valor", "1_050100_X,_050100_W"}}});
+    const EngineRun run = runJob(job);
+    QCOMPARE(errorsText(run.status), errors);
+}
+
+void TestRun::fieldFunctionErrorsAtTheirColumn()
+{
+    QJsonArray columns = threeColumns();
+    QJsonObject third = jobColumn(QStringLiteral("10"));
+    third.insert(QStringLiteral("funcion"), QStringLiteral("fcFecha"));
+    columns.replace(2, third);
+    QJsonObject second = columns.at(1).toObject();
+    second.insert(QStringLiteral("funcion"), QStringLiteral("fcIndicador"));
+    columns.replace(1, second);
+    const QByteArray content = "A|1|31/01/2024|\nB|2|31/11/2024|\nC|8|30/11/2024|\n";
+    const EngineRun run = runJob(basicJob(ledger(content), columns));
+    // Row 2: fcIndicador (key column) and fcFecha both fail.
+    QCOMPARE(errorsText(run.status), QStringLiteral("014@2:2;013@2:3;032@2:0"));
+}
+
+void TestRun::errorLimit()
+{
+    QByteArray content;
+    for (int i = 0; i < 2000; ++i)
+        content += "a|b|c|\n"; // three errors a record: 3 (col 1), 3 (col 2), 3 (col 3) and 32
+    const EngineRun run = runJob(basicJob(ledger(content), threeColumns()));
+    // 4 errors per record: the 251st record brings the count to 1004.
+    QCOMPARE(run.status.nregistros, qint64(251));
+    QCOMPARE(run.status.errores.at(1004).code, 10);
+    QCOMPARE(run.status.errores.at(1004).fil, qint64(251));
+    QCOMPARE(run.status.errores.last().code, 44);
+    QCOMPARE(run.status.errores.last().fil, qint64(0));
+    QCOMPARE(run.status.nerrores, qint64(1006));
+    QCOMPARE(run.status.avance, 100);
+}
+
+void TestRun::summaryMergeAndAccumulators()
+{
+    // f010100: state column 19, amounts in 16 and 17 (debit, credit).
+    QJsonArray columns;
+    for (int i = 1; i <= 20; ++i)
+        columns.append(jobColumn(QStringLiteral("0")));
+    QJsonObject debit = columns.at(15).toObject();
+    debit.insert(QStringLiteral("acumulador"), true);
+    debit.insert(QStringLiteral("descripcion"), QStringLiteral("total_debe"));
+    columns.replace(15, debit);
+    QJsonObject job = basicJob(ledger(QByteArray()), columns);
+    job.insert(QStringLiteral("codigo"), QStringLiteral("010100"));
+    job.insert(QStringLiteral("funcion"), QStringLiteral("f010100"));
+    const QByteArray record1 = "20240100|CUO1|M1|01|001|A|x|01|F001|1|01/01/2024|x|01/01/2024|x|x|10.50|0.00|080100&1&2&3|1|x|\n";
+    const QByteArray record2 = "20240100|CUO2|M1|01|001|A|x|01|F001|2|01/01/2024|x|01/01/2024|x|x|-10.50|0.00|080100&1&2&3|1|x|\n";
+    job.insert(QStringLiteral("path"), ledger(record1));
+    const EngineRun once = runJob(job);
+    job.insert(QStringLiteral("path"), ledger(record1 + record2));
+    const EngineRun twice = runJob(job);
+    if (!findBookFunction(QStringLiteral("f010100")))
+        QSKIP("f010100 is not registered");
+    QCOMPARE(errorsText(once.status), QString());
+    QVERIFY2(summaryText(once.status).startsWith(QLatin1String(
+                 "mto_total_deudor=10.500;mto_total_acreedor=0.000;cnt_reg_e1=1;cnt_reg_e8=0.000;cnt_reg_e9=0.000;total_debe=10.500;cod_hash=")),
+             qPrintable(summaryText(once.status)));
+    QVERIFY2(summaryText(twice.status).startsWith(QLatin1String(
+                 "mto_total_deudor=0.000;mto_total_acreedor=0.000;cnt_reg_e1=2;cnt_reg_e8=0;cnt_reg_e9=0;total_debe=21.000;cod_hash=")),
+             qPrintable(summaryText(twice.status)));
+}
+
+void TestRun::cleanNonRegisterEndsWithLedgerHash()
+{
+    const QByteArray content = "A1|1|10.00|\n";
+    const EngineRun run = runJob(basicJob(ledger(content), threeColumns()));
+    QCOMPARE(summaryText(run.status), QStringLiteral("cod_hash=") + sha1Hex(content));
+    QVERIFY(run.status.directorio.isEmpty());
+    QVERIFY(run.status.archivoDetalle.isEmpty());
+
+    const EngineRun failed = runJob(basicJob(ledger("a|1|10.00|\n"), threeColumns()));
+    QCOMPARE(summaryText(failed.status), QString()); // no hash when the job has errors
+}
+
+void TestRun::registerOutputs_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<bool>("faulty");
+    QTest::newRow("080100 detail") << "080100" << 1 << false;
+    QTest::newRow("140100 detail") << "140100" << 1 << false;
+    QTest::newRow("140100 no detail") << "140100" << 0 << false;
+    QTest::newRow("080100 detail with errors") << "080100" << 1 << true;
+    QTest::newRow("080100 other flag") << "080100" << 2 << false;
+}
+
+void TestRun::registerOutputs()
+{
+    QFETCH(QString, book);
+    QFETCH(int, detail);
+    QFETCH(bool, faulty);
+    const QString root = m_dir.filePath(QStringLiteral("out-%1-%2-%3").arg(book).arg(detail).arg(faulty));
+    QVERIFY(QDir().mkpath(root));
+    // The six characters that start eleven before the end of the path: "001111".
+    const QString path = m_dir.filePath(QStringLiteral("LE20100066603202401") + book + QStringLiteral("001111")
+                                        + QString::number(faulty ? 9 : 1) + QStringLiteral(".txt"));
+    const QByteArray content = faulty ? "a1|1|10.00|\n" : "A1|1|10.00|\n";
+    QVERIFY(writeFile(path, content));
+    QJsonObject job = basicJob(path, threeColumns());
+    job.insert(QStringLiteral("codigo"), book);
+    job.insert(QStringLiteral("generateDetail"), detail);
+    job.insert(QStringLiteral("pathDovraZel"), root);
+    QJsonObject acc = threeColumns().at(2).toObject();
+    acc.insert(QStringLiteral("acumulador"), true);
+    acc.insert(QStringLiteral("descripcion"), QStringLiteral("mto_total"));
+    QJsonArray columns = threeColumns();
+    columns.replace(2, acc);
+    job.insert(QStringLiteral("columnas"), columns);
+    const EngineRun run = runJob(job);
+    QVERIFY(run.prepared);
+
+    const QString prefix = QStringLiteral("LE2010006660320240100");
+    const QString directory = root + QStringLiteral("/20100066603/20240100") + book.left(2) + QStringLiteral("0000/");
+    const QString detailName = prefix + book + QStringLiteral("00111199.txt");
+    const QString summaryName = prefix + book + QStringLiteral("00111198.txt");
+    const QString aggregateName = prefix + book + QStringLiteral("00111197.txt");
+    const QString emptySha1 = sha1Hex(QByteArray());
+    const QString ledgerSha1 = sha1Hex(content);
+
+    if (detail == 1) {
+        QCOMPARE(run.status.directorio, directory);
+        QCOMPARE(run.status.archivoDetalle, detailName);
+        QVERIFY(QFileInfo(directory + detailName).isFile());
+        QCOMPARE(QFileInfo(directory + detailName).size(), qint64(0));
+    } else {
+        QVERIFY(run.status.directorio.isEmpty());
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/20100066603")));
+    }
+    if (faulty) {
+        QCOMPARE(summaryText(run.status), QStringLiteral("mto_total=10.000"));
+        QVERIFY(run.status.archivoResumen.isEmpty());
+        QVERIFY(!QFileInfo::exists(directory + summaryName));
+        return;
+    }
+    if (detail == 1) {
+        const QString summary = QStringLiteral("mto_total=10.000;cod_hash=") + ledgerSha1
+            + QStringLiteral(";cod_hash_det=") + emptySha1 + QStringLiteral(";cnt_reg_det=0;cnt_tam_det=0");
+        QCOMPARE(summaryText(run.status), summary);
+        QCOMPARE(run.status.archivoResumen, summaryName);
+        QCOMPARE(run.status.archivoAgregado, aggregateName);
+        QFile summaryFile(directory + summaryName);
+        QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+        const QByteArray expected = "{\n    \"resumen\": [\n"
+                                    "        {\n            \"atrib\": \"mto_total\",\n            \"valor\": \"10.000\"\n        },\n"
+                                    "        {\n            \"atrib\": \"cod_hash\",\n            \"valor\": \"" + ledgerSha1.toLatin1() + "\"\n        },\n"
+                                    "        {\n            \"atrib\": \"cod_hash_det\",\n            \"valor\": \"" + emptySha1.toLatin1() + "\"\n        },\n"
+                                    "        {\n            \"atrib\": \"cnt_reg_det\",\n            \"valor\": \"0\"\n        },\n"
+                                    "        {\n            \"atrib\": \"cnt_tam_det\",\n            \"valor\": \"0\"\n        }\n"
+                                    "    ]\n}\n";
+        QCOMPARE(summaryFile.readAll(), expected);
+        QFile aggregateFile(directory + aggregateName);
+        QVERIFY(aggregateFile.open(QIODevice::ReadOnly));
+        QCOMPARE(aggregateFile.readAll(), QByteArray("{\n    \"agregado\": [\n    ]\n}\n"));
+    } else if (detail == 0) {
+        QCOMPARE(summaryText(run.status),
+                 QStringLiteral("mto_total=10.000;cod_hash=") + ledgerSha1 + QStringLiteral(";cod_hash_det=;cnt_reg_det=;cnt_tam_det="));
+        QVERIFY(run.status.archivoResumen.isEmpty());
+    } else {
+        QCOMPARE(summaryText(run.status), QStringLiteral("mto_total=10.000;cod_hash=") + ledgerSha1);
+    }
+}
+
+void TestRun::outputDirectoryStaysUnderRoot()
+{
+    const QString root = m_dir.filePath(QStringLiteral("root/inner"));
+    QVERIFY(QDir().mkpath(root));
+    const QString outside = m_dir.filePath(QStringLiteral("root"));
+    const QString path = m_dir.filePath(QStringLiteral("LEx080100001111x1.txt"));
+    QVERIFY(writeFile(path, "A1|1|10.00|\n"));
+    for (const QString &ruc : {QStringLiteral(".."), QStringLiteral("../escape"), QStringLiteral("a/b")}) {
+        QJsonObject job = basicJob(path, threeColumns());
+        job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
+        job.insert(QStringLiteral("generateDetail"), 1);
+        job.insert(QStringLiteral("pathDovraZel"), root);
+        job.insert(QStringLiteral("ruc"), ruc);
+        const EngineRun run = runJob(job);
+        QVERIFY(run.prepared);
+        QVERIFY(run.status.directorio.isEmpty()); // names are still reported, no file is written
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inner")});
+        QVERIFY(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    QJsonObject job = basicJob(path, threeColumns());
+    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
+    job.insert(QStringLiteral("generateDetail"), 1);
+    job.insert(QStringLiteral("pathDovraZel"), root);
+    job.insert(QStringLiteral("periodo"), QStringLiteral("/../../x"));
+    const EngineRun run = runJob(job);
+    QVERIFY(run.status.directorio.isEmpty());
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inner")});
+}
+
+void TestRun::pdfJob()
+{
+    const QByteArray content = "not|a|ledger\nat all\n";
+    QJsonObject job = basicJob(ledger(content), threeColumns());
+    job.insert(QStringLiteral("isFilePDF"), 1);
+    const EngineRun run = runJob(job);
+    QCOMPARE(run.status.nregistros, qint64(1));
+    QCOMPARE(run.status.nerrores, qint64(0));
+    QCOMPARE(run.status.avance, 100);
+    QCOMPARE(summaryText(run.status), QStringLiteral("cod_hash=") + sha1Hex(content));
+}
+
+void TestRun::cancelStopsAndLeavesNothing()
+{
+    QByteArray content;
+    for (int i = 0; i < 300000; ++i)
+        content += "A|" + QByteArray::number(i % 999999) + "|1.00|\n";
+    const QString root = m_dir.filePath(QStringLiteral("cancel-out"));
+    QVERIFY(QDir().mkpath(root));
+    QJsonObject job = basicJob(ledger(content), threeColumns());
+    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
+    job.insert(QStringLiteral("generateDetail"), 1);
+    job.insert(QStringLiteral("pathDovraZel"), root);
+    JobTable &table = JobTable::instance();
+    const QString key = table.newJob();
+    ZelValidator validator(key, encodeJob(job));
+    QVERIFY(validator.prepare());
+    const QString keyFile = validator.keyDatabasePath();
+    QVERIFY(QFile::exists(keyFile));
+    std::thread runner([&] { validator.run(table.lock()); });
+    // Wait until the run has stored progress, then cancel.
+    JobStatus seen;
+    for (int i = 0; i < 10000 && (!table.lookup(key, &seen) || seen.nregistros == 0); ++i)
+        QThread::msleep(1);
+    QVERIFY(table.setCancel(key));
+    runner.join();
+    QVERIFY(!table.lookup(key, &seen)); // the run removed its entry
+    QVERIFY(!QFile::exists(keyFile));
+    const QString directory = root + QStringLiteral("/20100066603/20240100080000");
+    QStringList files = QDir(directory).entryList(QDir::Files);
+    // Only the empty detail file made when the job was accepted remains.
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files.first().endsWith(QLatin1String("99.txt")));
+}
+
+void TestRun::releasedRunningJobComesBack()
+{
+    QByteArray content;
+    for (int i = 0; i < 100000; ++i)
+        content += "A|" + QByteArray::number(i) + "|1.00|\n";
+    JobTable &table = JobTable::instance();
+    const QString key = table.newJob();
+    ZelValidator validator(key, encodeJob(basicJob(ledger(content), threeColumns())));
+    QVERIFY(validator.prepare());
+    std::thread runner([&] { validator.run(table.lock()); });
+    JobStatus seen;
+    for (int i = 0; i < 10000 && (!table.lookup(key, &seen) || seen.nregistros == 0); ++i)
+        QThread::msleep(1);
+    QVERIFY(table.remove(key));
+    runner.join();
+    QVERIFY(table.lookup(key, &seen));
+    QCOMPARE(seen.avance, 100);
+    QCOMPARE(seen.nregistros, qint64(100000));
+    QCOMPARE(seen.nerrores, qint64(0));
+    table.remove(key);
+}
+
+QTEST_GUILESS_MAIN(TestRun)
+#include "tst_run.moc"
