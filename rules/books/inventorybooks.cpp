@@ -90,12 +90,6 @@ const Group *groupOf(const QString &code, const Group (&groups)[N])
     return nullptr;
 }
 
-// A summary key fed by one amount column.
-struct ColumnEntry {
-    QString key;
-    int column;
-};
-
 // ---------------------------------------------------------------------------
 // Account-detail sub-books (030300 to 030600, 031100 to 031400): a counterpart
 // identified by its identity document, in 030600 a receipt, and one balance
@@ -416,7 +410,7 @@ RuleResult f031602(const Record &record, const BookArguments &args)
 // 031700, trial balance: sixteen amount columns 3 to 18.
 RuleResult f031700(const Record &record, const BookArguments &args)
 {
-    static const ColumnEntry kColumns[] = {
+    static const AmountColumn kColumns[] = {
         {QStringLiteral("mto_sal_deudor_ini_t"), 3},
         {QStringLiteral("mto_sal_acreedor_ini_t"), 4},
         {QStringLiteral("mto_mov_debe_t"), 5},
@@ -442,10 +436,8 @@ RuleResult f031700(const Record &record, const BookArguments &args)
         checkZeroFormat(result, record, column);
     checkNotBothAmounts(result, record, 3, 4);
 
-    if (frame.stateIs(QLatin1String("1"))) {
-        for (const ColumnEntry &entry : kColumns)
-            result.addAggregate(entry.key, frame.amount(entry.column));
-    }
+    if (frame.stateIs(QLatin1String("1")))
+        frame.addAmounts(result, kColumns);
     frame.addStateCounters(result);
     result.addAggregate(QStringLiteral("mto_deudor_t"), frame.absSum({3, 5}));
     result.addAggregate(QStringLiteral("mto_acreedor_t"), frame.absSum({4, 6}));
@@ -476,7 +468,7 @@ RuleResult f031800(const Record &record, const BookArguments &args)
 // columns 4 to 15.
 RuleResult f031900(const Record &record, const BookArguments &args)
 {
-    static const ColumnEntry kColumns[] = {
+    static const AmountColumn kColumns[] = {
         {QStringLiteral("mto_capital_t"), 4},
         {QStringLiteral("mto_acc_Inv_t"), 5},
         {QStringLiteral("mto_cap_adic_t"), 6},
@@ -497,8 +489,7 @@ RuleResult f031900(const Record &record, const BookArguments &args)
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "4");
 
-    for (const ColumnEntry &entry : kColumns)
-        result.addAggregate(entry.key, frame.amount(entry.column));
+    frame.addAmounts(result, kColumns);
     addStateCounterZeros(result);
     result.addAggregate(QStringLiteral("mto_patrimonio"), 0);
     addStateCount(result, frame);
