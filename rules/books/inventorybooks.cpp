@@ -1,5 +1,5 @@
-// Book functions of the inventory and balance book: the 23 sub-books 030100 to
-// 032500. Every sub-book lists a statement or an account detail as at a closing
+// Book functions of the inventory and balance book: the sub-books 030100 to
+// 032500 (24 functions, 0316 in two parts). Every sub-book lists a statement or an account detail as at a closing
 // date, so column 1 is a period with a real day, and that closing date must suit
 // the occasion coded in the ledger's file name. The statement sub-books also sum
 // their amounts by statement-item code.
@@ -42,9 +42,9 @@ bool closingPeriod(RuleResult &result, const BookFrame &frame)
     return true;
 }
 
-// Item-code prefix: when column 2 is "01" (the catalogue of the statement), the
-// item code in column 3 must begin with one of `firstCharacters`; error 29 at
-// column 3 otherwise. Another catalogue is not checked.
+// Item-code prefix: when column 2 is "01", the item code in column 3 must begin
+// with one of `firstCharacters`; error 29 at column 3 otherwise (an empty code
+// included). Any other value in column 2 leaves the code unchecked.
 void checkItemCodePrefix(RuleResult &result, const Record &record, const char *firstCharacters)
 {
     if (!record.is(2, QLatin1String("01")))
