@@ -23,6 +23,13 @@ BookFrame::BookFrame(const Record &record, const BookArguments &args, int stateC
 {
 }
 
+RuleResult BookFrame::newResult(int summaryEntries)
+{
+    RuleResult result;
+    result.aggregates.reserve(summaryEntries + kStateCounterEntries);
+    return result;
+}
+
 bool BookFrame::monthlyPeriod(RuleResult &result, bool dayRequired, bool subtractDay) const
 {
     return checkRecordPeriod(result, kPeriodColumn, m_state, period(), jobPeriod(), dayRequired, subtractDay);

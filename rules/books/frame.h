@@ -20,7 +20,7 @@ struct AmountColumn {
 // The steps that every book function shares, done once. A book function
 // reads top to bottom like its table row:
 //
-//     RuleResult result;
+//     RuleResult result = BookFrame::newResult(2);
 //     const BookFrame frame(record, args, 19);
 //     if (frame.monthlyPeriod(result))
 //         frame.dateNotAfterPeriod(result, 11);   // dependent date checks
@@ -38,6 +38,13 @@ public:
     static constexpr int kPeriodColumn = 1;
     // Earliest year accepted by the annual and cost-book period checks.
     static constexpr int kMinimumAnnualYear = 2010;
+
+    // Summary entries that addStateCounters adds at most.
+    static constexpr int kStateCounterEntries = 4;
+
+    // The book's empty result, with room for its own `summaryEntries` plus the state
+    // counters, so the summary is added without regrowing the list.
+    static RuleResult newResult(int summaryEntries);
 
     // Reads the state indicator from `stateColumn` and the record period from column 1.
     BookFrame(const Record &record, const BookArguments &args, int stateColumn);

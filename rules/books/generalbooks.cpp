@@ -9,6 +9,8 @@
 #include "rules/books/frame.h"
 #include "rules/checks.h"
 
+#include <iterator>
+
 namespace {
 
 // Debit and credit totals of the cash and bank books.
@@ -21,7 +23,7 @@ void addCashTotals(RuleResult &result, const BookFrame &frame, int debitColumn, 
 // Journal 050100 and its simplified form 050200 share every step and column.
 RuleResult journalBook(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 21);
     checkIdentityDocument(result, record, 8, 9);
     frame.receipt(result, 10, 11, 12);
@@ -46,7 +48,7 @@ void checkAccountDescription(RuleResult &result, const Record &record)
 
 RuleResult f010100(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(2);
     const BookFrame frame(record, args, 19);
     if (frame.monthlyPeriod(result)) {
         frame.dateNotAfterPeriod(result, 11);
@@ -62,7 +64,7 @@ RuleResult f010100(const Record &record, const BookArguments &args)
 
 RuleResult f010200(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(2);
     const BookFrame frame(record, args, 15);
     if (frame.monthlyPeriod(result))
         frame.dateNotAfterPeriod(result, 6);
@@ -79,7 +81,7 @@ RuleResult f010200(const Record &record, const BookArguments &args)
 
 RuleResult f040100(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(2);
     const BookFrame frame(record, args, 10);
     if (frame.monthlyPeriod(result))
         frame.dateNotAfterPeriod(result, 4);
@@ -104,7 +106,7 @@ RuleResult f050200(const Record &record, const BookArguments &args)
 
 RuleResult f050300(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 8);
     frame.monthlyPeriod(result, true, true);
     // Account pair: only the "99" plan code carries its own plan description in column 5.
@@ -121,7 +123,7 @@ RuleResult f050300(const Record &record, const BookArguments &args)
 
 RuleResult f050400(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 8);
     frame.monthlyPeriod(result, true, true);
     // Account pair, presence variant: the "99" plan code needs column 5, others are free.
@@ -134,7 +136,7 @@ RuleResult f050400(const Record &record, const BookArguments &args)
 
 RuleResult f060100(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 21);
     checkIdentityDocument(result, record, 8, 9);
     frame.receipt(result, 10, 11, 12);
@@ -170,7 +172,7 @@ RuleResult f070100(const Record &record, const BookArguments &args)
         {QStringLiteral("mto_dep_otras_reval_t"), 34},
         {QStringLiteral("mto_dep_ajuste_infla_t"), 35},
     };
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(std::size(kAmounts)) + 2);
     const BookFrame frame(record, args, 36);
     if (frame.annualPeriod(result)) {
         frame.dateNotAfterPeriod(result, 23);
@@ -199,7 +201,7 @@ RuleResult f070300(const Record &record, const BookArguments &args)
         {QStringLiteral("mto_dep_retiro_baja_t"), 13},
         {QStringLiteral("mto_dep_otros_t"), 14},
     };
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(std::size(kAmounts)) + 2);
     const BookFrame frame(record, args, 15);
     if (frame.annualPeriod(result))
         frame.dateNotAfterPeriod(result, 6);
@@ -219,7 +221,7 @@ RuleResult f070300(const Record &record, const BookArguments &args)
 
 RuleResult f070400(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(1);
     const BookFrame frame(record, args, 11);
     if (frame.annualPeriod(result))
         frame.dateNotAfterPeriod(result, 8);

@@ -70,7 +70,7 @@ struct CostLayout {
 
 RuleResult costBook(const Record &record, const BookArguments &args, const CostLayout &layout)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(layout.amountCount) + 1);
     const BookFrame frame(record, args, layout.stateColumn);
     frame.annualPeriod(result, layout.monthly);
     for (int column = layout.firstZeroColumn; column <= layout.lastZeroColumn; ++column)
@@ -96,7 +96,7 @@ RuleResult f090100(const Record &record, const BookArguments &args)
         {QStringLiteral("cnt_bienes_devuelto"), 20},
         {QStringLiteral("cnt_bienes_vendido"), 21},
     };
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(std::size(kAmounts)));
     const BookFrame frame(record, args, 22);
     if (frame.monthlyPeriod(result)) {
         frame.twoWayDate(result, 8);
@@ -125,7 +125,7 @@ RuleResult f090200(const Record &record, const BookArguments &args)
         {QStringLiteral("cnt_bienes_devuelto"), 19},
         {QStringLiteral("cnt_bienes_vendido"), 20},
     };
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(std::size(kAmounts)));
     const BookFrame frame(record, args, 21);
     if (frame.monthlyPeriod(result)) {
         frame.dateNotAfterPeriod(result, 8);
@@ -193,7 +193,7 @@ RuleResult f100300(const Record &record, const BookArguments &args)
 
 RuleResult f100400(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 7);
     frame.annualPeriod(result);
     if (!record.text(3).isEmpty())
@@ -206,7 +206,7 @@ RuleResult f100400(const Record &record, const BookArguments &args)
 
 RuleResult f120100(const Record &record, const BookArguments &args)
 {
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(3);
     const BookFrame frame(record, args, 18);
     if (frame.monthlyPeriod(result))
         frame.dateNotAfterPeriod(result, 9);
@@ -229,7 +229,7 @@ RuleResult f130100(const Record &record, const BookArguments &args)
         {QStringLiteral("cnt_salidas_t"), 20},
         {QStringLiteral("mto_salidas_t"), 22},
     };
-    RuleResult result;
+    RuleResult result = BookFrame::newResult(int(std::size(kAmounts)) + 1);
     const BookFrame frame(record, args, 26);
     if (frame.monthlyPeriod(result))
         frame.dateNotAfterPeriod(result, 9);
