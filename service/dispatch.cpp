@@ -1,5 +1,7 @@
 #include "service/dispatch.h"
 
+#include "service/jobcommands.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -23,6 +25,11 @@ const int kDigestChunk = 8192;
 // (service/jobcommands.h) take their rows between identify and shut down.
 const CommandEntry kCommands[] = {
     {"110", identifyCommand},
+    {"120", cancelJobCommand},
+    {"130", validateCommand},
+    {"140", progressCommand},
+    {"150", resultCommand},
+    {"160", releaseJobCommand},
     {"170", shutDownCommand},
     {"180", fileDigestCommand},
 };

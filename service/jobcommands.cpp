@@ -2,6 +2,7 @@
 
 #include "service/dispatch.h"
 #include "service/jobtable.h"
+#include "service/threadregistry.h"
 #include "validator/zelvalidator.h"
 
 #include <QTcpSocket>
@@ -10,6 +11,13 @@ namespace {
 
 constexpr int kReplyWriteWaitMs = 20000;
 constexpr int kDisconnectWaitMs = 30000;
+
+// At program exit every running job is asked to stop after its current
+// record; its run then removes its entry and its key database.
+const bool kCancelHookInstalled = [] {
+    setCancelJobsHook([] { JobTable::instance().cancelAll(); });
+    return true;
+}();
 
 QString missingValue(const QStringList &fields)
 {
