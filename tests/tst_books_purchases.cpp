@@ -159,6 +159,8 @@ private slots:
     void registryResolvesThePurchaseBooks();
     void cleanRecords_data();
     void cleanRecords();
+    void emptyRecords_data();
+    void emptyRecords();
     void f080100_data();
     void f080100();
     void f080200_data();
@@ -217,6 +219,44 @@ void TestBooksPurchases::cleanRecords()
     QCOMPARE(result.errorCount, 0);
     QCOMPARE(result.state7Count, 0);
     QCOMPARE(ruleAggregatesText(result), aggregates);
+}
+
+void TestBooksPurchases::emptyRecords_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<QStringList>("keys");
+
+    // A record with no column at all (a job that defines fewer columns than the
+    // book reads): every missing column reads as empty, nothing is read out of
+    // bounds, and every summary key still exists.
+    QTest::newRow("080100")
+        << QStringLiteral("f080100")
+        << join({QStringLiteral("38@1"), described(6, kSubBook), QStringLiteral("25@11;25@12;25@13")}) << kKeys080100;
+    QTest::newRow("080200")
+        << QStringLiteral("f080200")
+        << join({described(36, kState), QStringLiteral("38@1"), described(5, kNotAllowed),
+                 described(11, kNotAllowed), QStringLiteral("25@17")})
+        << QStringList{QStringLiteral("cnt_reg_e0"), QStringLiteral("cnt_reg_e9")};
+    QTest::newRow("080300")
+        << QStringLiteral("f080300")
+        << join({described(31, kState), QStringLiteral("38@1"), described(6, kSubBook),
+                 QStringLiteral("25@10;25@11;25@12")})
+        << kKeys080300;
+}
+
+void TestBooksPurchases::emptyRecords()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, errors);
+    QFETCH(QStringList, keys);
+
+    const BookFunction function = findBookFunction(book);
+    QVERIFY(function);
+    const RuleResult result = function(Record(QVector<QString>()), jobArguments());
+    QCOMPARE(ruleErrorsText(result), errors);
+    QCOMPARE(keysOf(result), keys);
+    QCOMPARE(result.state7Count, 0);
 }
 
 void TestBooksPurchases::f080100_data()
