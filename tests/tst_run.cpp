@@ -42,6 +42,7 @@ private slots:
     void registerOutputs_data();
     void registerOutputs();
     void outputDirectoryStaysUnderRoot();
+    void shortLedgerNameWritesNoStrayFile();
     void pdfJob();
     void cancelStopsAndLeavesNothing();
     void releasedRunningJobComesBack();
@@ -345,6 +346,29 @@ void TestRun::outputDirectoryStaysUnderRoot()
     const EngineRun run = runJob(job);
     QVERIFY(run.status.directorio.isEmpty());
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inner")});
+}
+
+void TestRun::shortLedgerNameWritesNoStrayFile()
+{
+    // The six characters taken from "<dir>/../a.txt" are "/../a." : a file
+    // name holding a separator is reported but never written.
+    const QString root = m_dir.filePath(QStringLiteral("short-out"));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("sub"))));
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("a.txt")), "A1|1|10.00|\n"));
+    QJsonObject job = basicJob(m_dir.filePath(QStringLiteral("sub/../a.txt")), threeColumns());
+    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
+    job.insert(QStringLiteral("generateDetail"), 1);
+    job.insert(QStringLiteral("pathDovraZel"), root);
+    const EngineRun run = runJob(job);
+    QVERIFY(run.prepared);
+    QVERIFY(run.status.archivoDetalle.contains(QLatin1Char('/')));
+    const QString directory = root + QStringLiteral("/20100066603/20240100080000");
+    QCOMPARE(run.status.directorio, directory + QLatin1Char('/'));
+    // Only the aggregate file, whose name takes nothing from the path, is written.
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("LE201000666032024010008010000111197.txt")});
+    QVERIFY(summaryText(run.status).contains(QLatin1String("cod_hash_det=;cnt_reg_det=0;cnt_tam_det=0")));
 }
 
 void TestRun::pdfJob()

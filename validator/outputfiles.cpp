@@ -13,7 +13,9 @@ namespace {
 const QString kPurchaseRegister = QStringLiteral("080100");
 
 // A name that is used as one directory or file-name component must stay one
-// component: no separator and no parent reference.
+// component: no separator and no parent reference. The six characters taken
+// from the ledger path can hold a separator when the file name is short; such
+// a file is treated like one that cannot be created.
 bool isSafeComponent(const QString &text)
 {
     return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'))
@@ -53,7 +55,7 @@ void ZelValidator::prepareBookFiles()
     const QString piece = m_namingPath.mid(m_namingPath.size() - 11, 6);
     m_outputDirectory = makeOutputDirectory();
     m_detailFileName = QLatin1String("LE") + m_taxpayerId + m_period + m_bookCode + piece + QLatin1String("99.txt");
-    if (m_outputDirectory.isEmpty())
+    if (m_outputDirectory.isEmpty() || !isSafeComponent(m_detailFileName))
         return;
     const QString path = m_outputDirectory + m_detailFileName;
     QFile::remove(path);
@@ -64,7 +66,7 @@ void ZelValidator::prepareBookFiles()
 void ZelValidator::writeListFile(const QString &fileName, const char *member, const QVector<SummaryEntry> &list)
 {
     const QString directory = makeOutputDirectory();
-    if (directory.isEmpty())
+    if (directory.isEmpty() || !isSafeComponent(fileName))
         return;
     m_outputDirectory = directory;
     const QString path = directory + fileName;
@@ -94,7 +96,7 @@ void ZelValidator::finishOutputs()
     if (m_bookCode != QLatin1String("080100") && m_bookCode != QLatin1String("140100"))
         return;
     if (m_generateDetail == 1) {
-        if (!m_outputDirectory.isEmpty())
+        if (!m_outputDirectory.isEmpty() && isSafeComponent(m_detailFileName))
             sha1OfFile(m_outputDirectory + m_detailFileName, &m_detailHash, &m_detailSize);
         m_status.resumen.append(SummaryEntry::literal(QStringLiteral("cod_hash_det"), m_detailHash));
         m_status.resumen.append(SummaryEntry::literal(QStringLiteral("cnt_reg_det"), QString::number(m_detailRecords)));
