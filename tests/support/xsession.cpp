@@ -114,12 +114,14 @@ bool XSession::start()
 {
     XSetErrorHandler(ignoreXErrors);
     // -displayfd 1: Xvfb picks a free display number and prints it on stdout
-    // once it accepts connections.
+    // once it accepts connections. -noreset: without it the server resets
+    // whenever its last client leaves, and a client connecting during the
+    // reset is refused (the short questions below connect and leave).
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                           QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_xvfb.waitForStarted(10000))
         return false;
     QByteArray number;
@@ -162,10 +164,14 @@ bool XSession::startTrayHost(int timeoutMs)
     while (timer.elapsed() < timeoutMs) {
         if (traySelectionOwned())
             return true;
-        if (m_trayHost.state() == QProcess::NotRunning)
+        if (m_trayHost.state() == QProcess::NotRunning) {
+            qWarning("tray host ended: %s", m_trayHost.readAll().constData());
             return false;
+        }
         QThread::msleep(20);
     }
+    qWarning("tray host did not take the tray selection on %s: %s", qPrintable(m_display),
+             m_trayHost.readAll().constData());
     return false;
 }
 
