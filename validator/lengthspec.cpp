@@ -139,19 +139,215 @@ bool LengthSpec::check(const QString &value) const
     }
 }
 
+namespace {
+
+bool isAsciiAlnum(ushort u)
+{
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// Characters a class item may be: printable ASCII without the ones whose
+// meaning inside a class this matcher does not take on.
+bool isPlainClassChar(ushort u)
+{
+    return u >= ' ' && u < 127 && u != '\\' && u != '[' && u != ']' && u != '^' && u != '$' && u != '-';
+}
+
+void addToSet(quint64 *set, ushort u)
+{
+    set[u / 64] |= quint64(1) << (u % 64);
+}
+
+bool inSet(const quint64 *set, ushort u)
+{
+    return u < 128 && ((set[u / 64] >> (u % 64)) & 1u) != 0;
+}
+
+// Reads the digits at `*i`; false when there are none or the number is above 1000.
+bool readCount(const QString &pattern, int *i, int *value)
+{
+    int v = 0;
+    const int start = *i;
+    while (*i < pattern.size() && pattern.at(*i).unicode() >= '0' && pattern.at(*i).unicode() <= '9') {
+        v = v * 10 + (pattern.at(*i).unicode() - '0');
+        if (v > 1000)
+            return false;
+        ++*i;
+    }
+    *value = v;
+    return *i > start;
+}
+
+} // namespace
+
+bool SimplePattern::compile(const QString &pattern)
+{
+    m_atoms.clear();
+    m_branchEnds.clear();
+    const int n = pattern.size();
+    if (n == 0)
+        return false;
+    int i = 0;
+    int branchStart = 0;
+    while (i < n) {
+        const ushort c = pattern.at(i).unicode();
+        if (c >= 127 || c < ' ')
+            return false;
+        if (c == '|') {
+            if (m_atoms.size() == branchStart || i + 1 == n)
+                return false; // empty alternative
+            m_branchEnds.append(m_atoms.size());
+            branchStart = m_atoms.size();
+            ++i;
+            continue;
+        }
+        Atom atom;
+        if (c == '[') {
+            ++i;
+            bool any = false;
+            // A "-" is literal only as the first or the last item.
+            if (i < n && pattern.at(i) == QLatin1Char('-')) {
+                addToSet(atom.set, '-');
+                any = true;
+                ++i;
+            }
+            for (;;) {
+                if (i >= n)
+                    return false;
+                const ushort u = pattern.at(i).unicode();
+                if (u == ']')
+                    break;
+                if (u == '-' && i + 1 < n && pattern.at(i + 1) == QLatin1Char(']')) {
+                    addToSet(atom.set, '-');
+                    any = true;
+                    ++i;
+                    continue;
+                }
+                if (!isPlainClassChar(u))
+                    return false;
+                if (i + 2 < n && pattern.at(i + 1) == QLatin1Char('-') && pattern.at(i + 2) != QLatin1Char(']')) {
+                    const ushort high = pattern.at(i + 2).unicode();
+                    if (!isPlainClassChar(high) || high < u)
+                        return false;
+                    for (ushort x = u; x <= high; ++x)
+                        addToSet(atom.set, x);
+                    i += 3;
+                } else {
+                    addToSet(atom.set, u);
+                    ++i;
+                }
+                any = true;
+            }
+            ++i; // the "]"
+            if (!any)
+                return false;
+        } else if (c == '\\') {
+            if (i + 1 >= n)
+                return false;
+            const ushort e = pattern.at(i + 1).unicode();
+            if (e <= ' ' || e >= 127 || isAsciiAlnum(e))
+                return false;
+            addToSet(atom.set, e);
+            i += 2;
+        } else if (c == '.' || c == '^' || c == '$' || c == '(' || c == ')' || c == '*' || c == '+' || c == '?'
+                   || c == '{' || c == '}' || c == ']') {
+            return false;
+        } else {
+            addToSet(atom.set, c);
+            ++i;
+        }
+        // Quantifier.
+        if (i < n) {
+            const ushort q = pattern.at(i).unicode();
+            if (q == '?') {
+                atom.min = 0;
+                atom.max = 1;
+                ++i;
+            } else if (q == '*') {
+                atom.min = 0;
+                atom.max = kUnbounded;
+                ++i;
+            } else if (q == '+') {
+                atom.min = 1;
+                atom.max = kUnbounded;
+                ++i;
+            } else if (q == '{') {
+                ++i;
+                int low = 0;
+                int high = 0;
+                if (!readCount(pattern, &i, &low))
+                    return false;
+                if (i < n && pattern.at(i) == QLatin1Char('}')) {
+                    high = low;
+                } else if (i < n && pattern.at(i) == QLatin1Char(',')) {
+                    ++i;
+                    if (!readCount(pattern, &i, &high) || i >= n || pattern.at(i) != QLatin1Char('}'))
+                        return false;
+                } else {
+                    return false;
+                }
+                ++i; // the "}"
+                if (high < low || high < 1)
+                    return false;
+                atom.min = low;
+                atom.max = high;
+            }
+            if (i < n) {
+                const ushort next = pattern.at(i).unicode();
+                if (next == '?' || next == '*' || next == '+' || next == '{')
+                    return false;
+            }
+        }
+        m_atoms.append(atom);
+    }
+    if (m_atoms.size() == branchStart)
+        return false;
+    m_branchEnds.append(m_atoms.size());
+    return true;
+}
+
+bool SimplePattern::matchesBranch(int first, int last, const QChar *text, int length) const
+{
+    // Bit p of `reach` says that the atoms so far can consume exactly the
+    // first p code units.
+    quint64 reach = 1;
+    for (int a = first; a < last && reach != 0; ++a) {
+        const Atom &atom = m_atoms.at(a);
+        quint64 next = 0;
+        for (quint64 m = reach; m != 0; m &= m - 1) {
+            const int p = __builtin_ctzll(m);
+            int k = 0;
+            while (k < atom.min && p + k < length && inSet(atom.set, text[p + k].unicode()))
+                ++k;
+            if (k < atom.min)
+                continue;
+            next |= quint64(1) << (p + k);
+            while (k < atom.max && p + k < length && inSet(atom.set, text[p + k].unicode())) {
+                ++k;
+                next |= quint64(1) << (p + k);
+            }
+        }
+        reach = next;
+    }
+    return (reach >> length) & 1u;
+}
+
+bool SimplePattern::matches(const QChar *text, int length) const
+{
+    int first = 0;
+    for (const int end : m_branchEnds) {
+        if (matchesBranch(first, end, text, length))
+            return true;
+        first = end;
+    }
+    return false;
+}
+
 PatternRule::PatternRule(const QString &pattern)
     : m_empty(pattern.isEmpty()), m_regExp(pattern)
 {
     m_valid = m_regExp.isValid();
-}
-
-bool PatternRule::matches(const QString &value) const
-{
-    if (m_empty)
-        return true;
-    if (!m_valid)
-        return false;
-    return m_regExp.exactMatch(value);
+    m_simple = m_valid && !m_empty && m_simplePattern.compile(pattern);
 }
 
 bool checkExtendedField(const QString &value, int *code)
