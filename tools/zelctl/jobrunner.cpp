@@ -5,6 +5,7 @@
 #include "service/jobtable.h"
 #include "validator/zelvalidator.h"
 
+#include <QLoggingCategory>
 #include <QThread>
 
 namespace zelctl {
@@ -100,6 +101,9 @@ public:
 
     StartOutcome start(const QString &base64, QString *detail) override
     {
+        // The engine's debug lines (duplicate keys, cancelled runs) are for the
+        // service's log, not for this output.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         JobTable &table = JobTable::instance();
         m_key = table.newJob();
         m_validator = std::make_unique<ZelValidator>(m_key, base64);

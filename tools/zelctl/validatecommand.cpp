@@ -86,15 +86,24 @@ int cancelJob(JobRunner &runner, ProgressView &view)
         Progress progress;
         QString detail;
         const PollOutcome outcome = runner.poll(&progress, &detail);
-        if (outcome == PollOutcome::Gone || outcome == PollOutcome::Unreachable)
-            break;
+        if (outcome == PollOutcome::Gone) {
+            printErr(QStringLiteral("zelctl: job ") + runner.key() + QStringLiteral(" cancelled\n"));
+            return kExitInterrupted;
+        }
+        if (outcome == PollOutcome::Unreachable) {
+            printErr(QStringLiteral("zelctl: ") + detail + QLatin1Char('\n'));
+            return kExitInterrupted;
+        }
         if (outcome == PollOutcome::Finished) {
             runner.release();
-            break;
+            printErr(QStringLiteral("zelctl: job ") + runner.key()
+                     + QStringLiteral(" had finished before the cancel reached it; released\n"));
+            return kExitInterrupted;
         }
         QThread::msleep(50);
     }
-    printErr(QStringLiteral("zelctl: job ") + runner.key() + QStringLiteral(" cancelled\n"));
+    printErr(QStringLiteral("zelctl: job ") + runner.key() + QStringLiteral(" did not stop within ")
+             + QString::number(kCancelWaitMs / 1000) + QStringLiteral(" s\n"));
     return kExitInterrupted;
 }
 
