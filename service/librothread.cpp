@@ -40,13 +40,16 @@ WaitResult waitReadable(int fd, int stopFd, int timeoutMs)
     }
 }
 
-// Appends every byte that can be read now. Sets *peerClosed when the peer has
-// closed its sending side or the connection failed: no more data will come.
-void appendAvailable(int fd, QByteArray *buffer, bool *peerClosed)
+// Appends every byte that can be read now, but stops once the buffer holds
+// more than `limit` bytes. Sets *peerClosed when the peer has closed its
+// sending side or the connection failed: no more data will come.
+void appendAvailable(int fd, QByteArray *buffer, bool *peerClosed, int limit)
 {
     char chunk[kReadChunk];
-    for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    while (buffer->size() <= limit) {
+        const qint64 room = qint64(limit) + 1 - buffer->size();
+        const size_t want = size_t(qMin<qint64>(qint64(sizeof chunk), room));
+        const ssize_t n = ::recv(fd, chunk, want, MSG_DONTWAIT);
         if (n > 0) {
             buffer->append(chunk, int(n));
             continue;
@@ -75,13 +78,14 @@ bool waitWritable(int fd, const QDeadlineTimer &deadline)
 } // namespace
 
 LibroThread::LibroThread(qintptr socketDescriptor, QObject *parent, int readWaitMs, int writeWaitMs,
-                         int disconnectWaitMs, int stopFd)
+                         int disconnectWaitMs, int stopFd, int maxRequestBytes)
     : QThread(parent)
     , m_socketDescriptor(socketDescriptor)
     , m_readWaitMs(readWaitMs)
     , m_writeWaitMs(writeWaitMs)
     , m_disconnectWaitMs(disconnectWaitMs)
     , m_stopFd(stopFd)
+    , m_maxRequestBytes(maxRequestBytes)
 {
 }
 
@@ -108,6 +112,8 @@ void LibroThread::run()
     bool peerClosed = false;
     int previousTextLength = 0;
     int searchFrom = 0;
+    int nul = -1;          // first NUL byte of the buffer, once seen
+    int nulSearchFrom = 0; // bytes before this hold no NUL
     for (;;) {
         // An ended stream answers every wait at once.
         if (!peerClosed) {
@@ -115,7 +121,12 @@ void LibroThread::run()
             if (waited == WaitResult::Stopped)
                 return; // the service is shutting down: drop the request
             if (waited == WaitResult::Readable)
-                appendAvailable(fd, &buffer, &peerClosed);
+                appendAvailable(fd, &buffer, &peerClosed, m_maxRequestBytes);
+        }
+        if (buffer.size() > m_maxRequestBytes) {
+            // Dropped unanswered: the socket closes when it goes out of scope.
+            qWarning() << "Solicitud descartada: supera" << m_maxRequestBytes << "bytes";
+            return;
         }
         if (buffer.isEmpty() || !keepReading)
             break;
@@ -123,8 +134,13 @@ void LibroThread::run()
             break;
         searchFrom = qMax(0, buffer.size() - (kTerminatorLength - 1));
         // The request text ends at the first NUL, so only bytes before it
-        // count as new text.
-        const int nul = buffer.indexOf('\0');
+        // count as new text. Only the bytes added since the last pass are
+        // searched, so a request arriving in many small pieces costs no more
+        // than one read of it.
+        if (nul < 0) {
+            nul = buffer.indexOf('\0', nulSearchFrom);
+            nulSearchFrom = buffer.size();
+        }
         const int textLength = nul < 0 ? buffer.size() : nul;
         if (textLength != previousTextLength) {
             previousTextLength = textLength;
@@ -134,7 +150,8 @@ void LibroThread::run()
         keepReading = false;
     }
 
-    const int nul = buffer.indexOf('\0');
+    if (nul < 0)
+        nul = buffer.indexOf('\0', nulSearchFrom);
     const QString request = QString::fromUtf8(buffer.constData(), nul < 0 ? buffer.size() : nul);
     const QString reply = dispatchRequest(request, &socket);
     if (reply != QLatin1String(kNoReturn))

@@ -9,6 +9,14 @@ inline constexpr int kReadWaitMs = 120000;      // one wait for request data
 inline constexpr int kWriteWaitMs = 20000;      // writing the reply
 inline constexpr int kDisconnectWaitMs = 500;   // the closing handshake
 
+// The largest request a connection may send: 64 MiB. A real job description
+// (the largest book has a few dozen columns and lookup tables of some
+// thousands of codes) is well under 1 MiB even in Base64, so this leaves a
+// margin of more than sixty times while keeping one peer from filling the
+// service's memory. A connection whose request grows beyond it is closed
+// without a reply, and a warning is logged.
+inline constexpr int kMaxRequestBytes = 64 * 1024 * 1024;
+
 // One connection: reads one request up to "#CQ#", hands it to the command
 // dispatch, writes the reply in Latin-1 and closes the connection.
 //
@@ -23,7 +31,7 @@ class LibroThread : public QThread
 public:
     LibroThread(qintptr socketDescriptor, QObject *parent, int readWaitMs = kReadWaitMs,
                 int writeWaitMs = kWriteWaitMs, int disconnectWaitMs = kDisconnectWaitMs,
-                int stopFd = -1);
+                int stopFd = -1, int maxRequestBytes = kMaxRequestBytes);
 
     // Writes `reply` in Latin-1 (characters outside it become "?") to a
     // connected socket, waits up to writeWaitMs for it to leave, then
@@ -39,13 +47,10 @@ protected:
     void run() override;
 
 private:
-    // Reads the request bytes as the read loop describes; returns false when
-    // the listener is stopping and the request is to be dropped.
-    bool readRequest(QTcpSocket *socket, QByteArray *buffer);
-
     qintptr m_socketDescriptor;
     int m_readWaitMs;
     int m_writeWaitMs;
     int m_disconnectWaitMs;
     int m_stopFd;
+    int m_maxRequestBytes;
 };

@@ -351,7 +351,8 @@ void TestRun::outputDirectoryStaysUnderRoot()
 void TestRun::shortLedgerNameWritesNoStrayFile()
 {
     // The six characters taken from "<dir>/../a.txt" are "/../a." : a file
-    // name holding a separator is reported but never written.
+    // name holding a separator is never written, so it is not reported and
+    // the job says that its detail and summary files could not be written.
     const QString root = m_dir.filePath(QStringLiteral("short-out"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("sub"))));
     QVERIFY(QDir().mkpath(root));
@@ -362,7 +363,13 @@ void TestRun::shortLedgerNameWritesNoStrayFile()
     job.insert(QStringLiteral("pathDovraZel"), root);
     const EngineRun run = runJob(job);
     QVERIFY(run.prepared);
-    QVERIFY(run.status.archivoDetalle.contains(QLatin1Char('/')));
+    QVERIFY(run.status.archivoDetalle.isEmpty());
+    QVERIFY(run.status.archivoResumen.isEmpty());
+    QCOMPARE(run.status.nerrores, qint64(2));
+    for (const ErrorEntry &error : run.status.errores) {
+        QCOMPARE(error.code, 666);
+        QVERIFY2(error.des.startsWith(QLatin1String("No se pudo escribir el archivo de salida LE")), qPrintable(error.des));
+    }
     const QString directory = root + QStringLiteral("/20100066603/20240100080000");
     QCOMPARE(run.status.directorio, directory + QLatin1Char('/'));
     // Only the aggregate file, whose name takes nothing from the path, is written.

@@ -16,7 +16,13 @@ bool sha1OfFile(const QString &path, QString *hex, qint64 *size)
     qint64 total = 0;
     for (;;) {
         const qint64 got = file.read(block, sizeof block);
-        if (got <= 0)
+        if (got < 0) {
+            hex->clear(); // a failed read gives no hash rather than a wrong one
+            if (size)
+                *size = 0;
+            return false;
+        }
+        if (got == 0)
             break;
         hash.addData(block, int(got));
         total += got;

@@ -220,9 +220,12 @@ bool ZelValidator::readLine()
                 m_buffer.resize(int(kReadBlock));
             const qint64 got = m_ledger.read(m_buffer.data(), kReadBlock);
             if (got <= 0) {
+                m_readFailed = got < 0;
                 m_eof = true;
                 break;
             }
+            m_bytesRead += got;
+            m_ledgerSha1.addData(m_buffer.constData(), int(got));
             m_bufferStart = 0;
             m_bufferEnd = got;
         }
@@ -429,7 +432,12 @@ void ZelValidator::run(QMutex *tableLock)
         return;
     }
 
-    if (m_progress <= 97)
+    // Error 44 also when the ledger changed under the run: fewer or more bytes
+    // than its size at the start, or a failed read. The progress alone misses
+    // a ledger cut short by less than one byte per record read.
+    const bool stoppedByErrorLimit = m_errorCount > 1000;
+    const bool readAsSized = m_pdf != 0 || (!m_readFailed && m_bytesRead == m_totalBytes);
+    if (m_progress <= 97 || (!stoppedByErrorLimit && !readAsSized))
         addError(44, 0, 0);
 
     finishOutputs();

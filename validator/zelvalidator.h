@@ -5,6 +5,7 @@
 #include "validator/lengthspec.h"
 #include "validator/zelberkeley.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -82,7 +83,8 @@ private:
     QString makeOutputDirectory() const;
     void prepareBookFiles();
     void finishOutputs();
-    void writeListFile(const QString &fileName, const char *member, const QVector<SummaryEntry> &list);
+    bool writeListFile(const QString &fileName, const char *member, const QVector<SummaryEntry> &list);
+    void addOutputFailure(const QString &fileName);
 
     QString m_jobKey;
     QString m_jobText;
@@ -137,4 +139,10 @@ private:
     qint64 m_bufferEnd = 0;
     bool m_eof = false;
     QByteArray m_line;
+    // What was actually read: the byte count, whether a read failed, and the
+    // SHA-1 of the bytes, which is the ledger hash of a clean run. A ledger
+    // that shrank, grew or failed while the job ran is not taken as read.
+    qint64 m_bytesRead = 0;
+    bool m_readFailed = false;
+    QCryptographicHash m_ledgerSha1{QCryptographicHash::Sha1};
 };
