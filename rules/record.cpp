@@ -33,8 +33,49 @@ QDate Record::date(int n) const
     return readDate(text(n));
 }
 
+// The common written form of an amount, "-?[0-9]+(\.[0-9]+)?" with at most 15
+// digits, read exactly as the general conversion reads it: the digits form an
+// integer below 2^53 and the power of ten is exact, so the one division is
+// correctly rounded, like the conversion of the decimal text. False for any
+// other text, which the general conversion then reads.
+static bool readPlainDecimal(const QString &text, double *value)
+{
+    static const double powers[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    const bool negative = p < end && p->unicode() == '-';
+    if (negative)
+        ++p;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = -1; // -1 until the point
+    for (; p < end; ++p) {
+        const ushort u = p->unicode();
+        if (u >= '0' && u <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + (u - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (u == '.' && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || decimals == 0)
+        return false;
+    const double magnitude = decimals > 0 ? double(mantissa) / powers[decimals] : double(mantissa);
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 double readNumber(const QString &text)
 {
+    double plain;
+    if (readPlainDecimal(text, &plain))
+        return plain;
     // "nan" and "inf" convert, but they are no amounts: read them as 0 like
     // any other text that is not a number.
     bool ok = false;

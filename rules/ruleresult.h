@@ -25,6 +25,10 @@ struct AggregateEntry {
 
 inline constexpr int kDescribedErrorCode = 666;
 
+// The number that the three-decimal text of `amount` (QString::number(amount,
+// 'f', 3)) reads back as.
+double roundedAsThreeDecimalText(double amount);
+
 // What every rule function returns: the errors it found in order, the summary
 // contributions, the error count and the state-7 count. Built empty by the
 // rule function itself and returned by value; the engine merges and drops it.

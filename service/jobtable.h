@@ -60,6 +60,13 @@ QString resultReport(const JobStatus &status);
 // {"resumen": [...]} or {"agregado": [...]} document bytes for the output files.
 QByteArray summaryListDocument(const char *member, const QVector<SummaryEntry> &list);
 
+// What a validation run's last progress store put into the table: the sizes
+// of the error and summary lists it left there (-1 before the first store).
+struct StoredProgress {
+    int errors = -1;
+    int summary = -1;
+};
+
 // The process-wide table of job status records, guarded by one lock (the
 // table lock). Every public operation takes the lock itself; the *Locked
 // variants are for a caller that already holds lock(). Safe from any thread.
@@ -83,6 +90,14 @@ public:
     bool lookupLocked(const QString &key, JobStatus *out) const;
     bool cancelRequestedLocked(const QString &key) const;
     void storeLocked(const QString &key, const JobStatus &status);
+    // The same store for a run that stores after every record. The run's
+    // error list only grows and its summary entries keep their labels and
+    // order (new ones are appended); the entry is written only by that run.
+    // So when the entry's lists still have the sizes this run left
+    // (`stored`), only new errors are appended and the summary values are
+    // copied in place, instead of sharing the run's lists, which would make
+    // the run's next change copy them whole. Otherwise the lists are assigned.
+    void storeProgressLocked(const QString &key, const JobStatus &status, StoredProgress *stored);
     bool removeLocked(const QString &key);
 
     // Asks every running job to stop, including jobs whose entry was released;

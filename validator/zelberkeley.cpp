@@ -59,10 +59,39 @@ void ZelBerkeley::appendKeyPart(const QString &value)
     m_key += value;
 }
 
+// The key text is emptied with truncate, which keeps its buffer for the next
+// record (clear would free it and the next key would allocate again).
 void ZelBerkeley::clearKey()
 {
-    m_key.clear();
+    m_key.truncate(0);
     m_data.clear();
+}
+
+// UTF-8 of the key text plus a NUL, into m_keyBytes; an ASCII key is narrowed
+// in place, which gives the same bytes without a temporary array.
+void ZelBerkeley::encodeKey()
+{
+    const int size = m_key.size();
+    const QChar *text = m_key.constData();
+    bool ascii = true;
+    for (int i = 0; i < size; ++i) {
+        if (text[i].unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        m_keyBytes = m_key.toUtf8();
+        m_keyBytes.append('\0');
+        return;
+    }
+    if (m_keyBytes.capacity() < size + 1)
+        m_keyBytes.reserve(qMax(size + 1, 256));
+    m_keyBytes.resize(size + 1);
+    char *out = m_keyBytes.data();
+    for (int i = 0; i < size; ++i)
+        out[i] = char(text[i].unicode());
+    out[size] = '\0';
 }
 
 bool ZelBerkeley::insert()
@@ -71,18 +100,22 @@ bool ZelBerkeley::insert()
         return true;
     bool result = false;
     if (m_db) {
-        m_keyBytes = m_key.toUtf8();
-        m_keyBytes.append('\0');
-        QByteArray dataBytes = m_data.toUtf8();
-        dataBytes.append('\0');
+        encodeKey();
+        // The data text is always empty: its bytes are a single NUL.
+        char emptyData[1] = {'\0'};
+        QByteArray dataBytes;
+        if (!m_data.isEmpty()) {
+            dataBytes = m_data.toUtf8();
+            dataBytes.append('\0');
+        }
         DBT key;
         DBT data;
         std::memset(&key, 0, sizeof key);
         std::memset(&data, 0, sizeof data);
         key.data = m_keyBytes.data();
         key.size = u_int32_t(m_keyBytes.size());
-        data.data = dataBytes.data();
-        data.size = u_int32_t(dataBytes.size());
+        data.data = dataBytes.isEmpty() ? emptyData : dataBytes.data();
+        data.size = dataBytes.isEmpty() ? 1u : u_int32_t(dataBytes.size());
         const int rc = m_db->put(m_db, nullptr, &key, &data, DB_NOOVERWRITE);
         if (rc == 0) {
             result = true;
@@ -94,7 +127,7 @@ bool ZelBerkeley::insert()
     } else {
         qWarning() << "Error al insertar la data";
     }
-    m_key.clear();
+    m_key.truncate(0);
     m_data.clear();
     return result;
 }

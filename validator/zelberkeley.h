@@ -37,6 +37,7 @@ public:
 
 private:
     bool openExclusive(const QString &path);
+    void encodeKey();
 
     __db *m_db = nullptr;
     QString m_data;
