@@ -75,11 +75,13 @@ void TestE2eStartup::initTestCase()
 {
     ::signal(SIGPIPE, SIG_IGN);
     QVERIFY2(QFileInfo(zeltest::serviceExecutable()).isExecutable(), qPrintable(zeltest::serviceExecutable()));
+    QVERIFY2(zeltest::waitForPortFree(kServicePort, 60000), "port 1984 is held by another process");
 }
 
 void TestE2eStartup::init()
 {
-    QVERIFY2(zeltest::waitForPortFree(kServicePort, 60000), "port 1984 is held by another process");
+    // The previous test's service may still be closing its listener.
+    QVERIFY2(zeltest::waitForPortFree(kServicePort, 15000), "port 1984 is held by another process");
 }
 
 void TestE2eStartup::secondInstanceExitsSilently()

@@ -144,6 +144,9 @@ QProcessEnvironment XSession::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No OpenGL on the virtual screen: the GL integration would only load
+    // the software GL driver, which keeps allocations it never frees.
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return environment;
 }

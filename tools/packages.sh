@@ -1,0 +1,36 @@
+# Shared by the set-up scripts: the Debian 12 packages the project needs, and
+# a function that installs whichever of them are missing. Sourced, not run.
+
+# Building and running the service.
+ZEL_BUILD_PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libdb-dev"
+# Running every test: the X server, tray host and X tools of the desktop
+# tests, Xlib for the test helpers, the clang tool chain with libFuzzer, and
+# the desktop-entry validator of the install test.
+ZEL_TEST_PACKAGES="libx11-dev xvfb trayer xdotool x11-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev desktop-file-utils"
+
+# zel_install_missing PACKAGE...: installs the packages that are not yet
+# installed; does nothing (and needs no network) when all are there.
+zel_install_missing() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# zel_jobs: parallel build jobs (the number of cores).
+zel_jobs() {
+    nproc 2>/dev/null || echo 2
+}

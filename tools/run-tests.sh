@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test twice: once in a
+# normal build, once in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any sanitizer report fails the run.
+# Needs no display: the desktop tests start their own Xvfb and tray host.
+#   ZEL_BUILD_DIR           normal build directory (default: build-release)
+#   ZEL_SANITIZE_BUILD_DIR  sanitizer build directory (default: build-sanitize)
+#   ZEL_SKIP_SANITIZE=1     run the normal pass only
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/packages.sh
+. "$source_dir/tools/packages.sh"
+
+build_dir="${ZEL_BUILD_DIR:-$source_dir/build-release}"
+sanitize_dir="${ZEL_SANITIZE_BUILD_DIR:-$source_dir/build-sanitize}"
+jobs="$(zel_jobs)"
+
+# shellcheck disable=SC2086
+zel_install_missing $ZEL_BUILD_PACKAGES $ZEL_TEST_PACKAGES
+
+# The tests never use the caller's desktop.
+unset DISPLAY WAYLAND_DISPLAY
+
+# run_isolated COMMAND...: runs the command in a private network namespace
+# with only its own loopback when that is possible (root), so that the
+# end-to-end tests own port 1984 even while a service runs on this machine.
+# Otherwise runs it as it is.
+run_isolated() {
+    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v ip >/dev/null \
+        && unshare -n ip link set lo up 2>/dev/null; then
+        unshare -n bash -c 'ip link set lo up && exec "$@"' run_isolated "$@"
+    else
+        "$@"
+    fi
+}
+
+start=$(date +%s)
+echo "== Normal build"
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir" -j "$jobs"
+echo "== Tests"
+run_isolated ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+if [ "${ZEL_SKIP_SANITIZE:-0}" != "1" ]; then
+    echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+    cmake -S "$source_dir" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
+    cmake --build "$sanitize_dir" -j "$jobs"
+    echo "== Tests under the sanitizers"
+    # Every report ends the process with a failure status; the end-to-end
+    # tests check the status of the executable they start, so a report there
+    # fails them too. The log is searched as well, for reports in any process.
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$source_dir/tools/lsan.supp:print_suppressions=0"
+    log="$sanitize_dir/sanitizer-tests.log"
+    status=0
+    run_isolated ctest --test-dir "$sanitize_dir" --output-on-failure -j "$jobs" -V >"$log" 2>&1 || status=$?
+    grep -E '^[0-9]+% tests passed|tests failed|^The following tests|^[[:space:]]+[0-9]+ - ' "$log" || true
+    if grep -nE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer)' "$log"; then
+        echo "Sanitizer reports found (full log: $log)"
+        status=1
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "== Failing output under the sanitizers"
+        grep -E -B2 -A40 'FAIL!|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log" | head -400 || true
+        exit "$status"
+    fi
+fi
+echo "== All tests passed in $(( $(date +%s) - start )) s"
