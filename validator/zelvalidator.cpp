@@ -127,6 +127,11 @@ bool ZelValidator::prepare()
             set.insert(value);
     }
 
+    for (ColumnDefinition &column : m_columns) {
+        const auto table = m_tables.constFind(column.tableName);
+        column.table = table == m_tables.constEnd() ? nullptr : &table.value();
+    }
+
     // 13-15. Ledger and key store.
     m_ledger.setFileName(m_ledgerPath);
     if (!m_ledger.open(QIODevice::ReadOnly))
@@ -207,11 +212,16 @@ int ZelValidator::computeProgress() const
     return 98;
 }
 
-// Reads one line with its line end into m_line; a trailing "\r\n" becomes "\n"
-// as a text-mode read gives it. False at the end of the file or on a read error.
+// Reads one line with its line end; a trailing "\r\n" counts as "\n" as a
+// text-mode read gives it. The line stays in the read block when it lies
+// there whole, otherwise it is gathered in m_line; m_lineData and m_lineSize
+// name it (m_lineSize after the line-end translation). False at the end of
+// the file or on a read error.
 bool ZelValidator::readLine()
 {
-    m_line.resize(0);
+    bool gathering = false;
+    m_lineData = nullptr;
+    m_lineSize = 0;
     for (;;) {
         if (m_bufferStart == m_bufferEnd) {
             if (m_eof)
@@ -225,7 +235,10 @@ bool ZelValidator::readLine()
                 break;
             }
             m_bytesRead += got;
-            m_ledgerSha1.addData(m_buffer.constData(), int(got));
+            // The hash serves only a run without errors; once there is one it
+            // is never read, and hashing the rest would be wasted.
+            if (m_errorCount == 0)
+                m_ledgerSha1.addData(m_buffer.constData(), int(got));
             m_bufferStart = 0;
             m_bufferEnd = got;
         }
@@ -234,35 +247,43 @@ bool ZelValidator::readLine()
         const void *newline = std::memchr(begin, '\n', size_t(available));
         if (newline) {
             const qint64 length = static_cast<const char *>(newline) - begin + 1;
-            m_line.append(begin, int(length));
             m_bufferStart += length;
+            if (gathering) {
+                m_line.append(begin, int(length));
+            } else {
+                m_lineData = begin;
+                m_lineSize = int(length);
+            }
             break;
+        }
+        if (!gathering) {
+            m_line.resize(0);
+            m_line.reserve(4096); // keeps the buffer between lines (resize(0) alone frees it)
+            gathering = true;
         }
         m_line.append(begin, int(available));
         m_bufferStart = m_bufferEnd;
     }
-    const int size = m_line.size();
-    if (size >= 2 && m_line.at(size - 1) == '\n' && m_line.at(size - 2) == '\r') {
-        m_line[size - 2] = '\n';
-        m_line.chop(1);
+    if (gathering) {
+        m_lineData = m_line.constData();
+        m_lineSize = m_line.size();
     }
-    return !m_line.isEmpty();
+    if (m_lineSize >= 2 && m_lineData[m_lineSize - 1] == '\n' && m_lineData[m_lineSize - 2] == '\r')
+        --m_lineSize; // "\r\n" reads as one "\n"
+    return m_lineSize > 0;
 }
 
 qint64 ZelValidator::processRecord()
 {
     if (!readLine())
         return 0;
-    const qint64 n = m_line.size();
-    const int nul = m_line.indexOf('\0');
-    const QString raw = QString::fromUtf8(m_line.constData(), nul < 0 ? m_line.size() : nul);
+    const qint64 n = m_lineSize;
+    m_fields.set(m_lineData, m_lineSize);
 
     ++m_recordNumber;
     const int errorsBefore = m_errorCount;
 
-    const QString line = raw.simplified();
-    const QVector<QStringRef> parts = line.splitRef(QLatin1Char('|'));
-    const int fieldCount = parts.size() - 1;
+    const int fieldCount = m_fields.fieldCount();
 
     bool fieldsChecked = false;
     if (m_expectedFieldCount == 0)
@@ -281,7 +302,7 @@ qint64 ZelValidator::processRecord()
         for (int j = 1; j <= m_columnCount; ++j) {
             ColumnDefinition &column = m_columns[j - 1];
             QString &value = m_values[j - 1];
-            value = parts.at(j - 1).trimmed().toString();
+            m_fields.field(j, &value);
             if (value.isEmpty()) {
                 if (column.mandatory) {
                     addError(2, m_recordNumber, j);
@@ -313,7 +334,7 @@ qint64 ZelValidator::processRecord()
             if (!column.tableName.isEmpty()) {
                 bool found;
                 if (column.tableName != kTable034) {
-                    found = inTable(column.tableName, value);
+                    found = column.table && column.table->contains(value);
                 } else {
                     // Table "034" holds "<previous column>_<book>_<value>" texts; on
                     // column 1, which has no previous column, the previous value
@@ -340,9 +361,11 @@ qint64 ZelValidator::processRecord()
             if (column.keyPart)
                 m_keyStore.appendKeyPart(value);
         }
+        QString extended;
         for (int j = m_columnCount + 1; j <= fieldCount; ++j) {
+            m_fields.field(j, &extended);
             int code = 0;
-            if (!checkExtendedField(parts.at(j - 1).trimmed().toString(), &code))
+            if (!checkExtendedField(extended, &code))
                 addError(code, m_recordNumber, j);
         }
         if (keyInvalid) {

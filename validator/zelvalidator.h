@@ -3,6 +3,7 @@
 #include "rules/registry.h"
 #include "service/jobtable.h"
 #include "validator/lengthspec.h"
+#include "validator/linefields.h"
 #include "validator/zelberkeley.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@ struct ColumnDefinition {
     QString previousValue;         // last value seen by the correlative check
     double runningSum = 0.0;       // sum of absolute values ("acumulador")
     QString tableName;             // "parametro"; empty = no lookup
+    const QSet<QString> *table = nullptr; // the job's table of that name; null when it has none
     FieldFunction function = nullptr; // "funcion" via the field-function registry
     PatternRule pattern;           // "patron"
     bool mandatory = false;        // "obligatorio"
@@ -138,7 +140,10 @@ private:
     qint64 m_bufferStart = 0;
     qint64 m_bufferEnd = 0;
     bool m_eof = false;
-    QByteArray m_line;
+    QByteArray m_line;                // a line that crosses the end of the read block
+    const char *m_lineData = nullptr; // the current line with its line end
+    int m_lineSize = 0;
+    LineFields m_fields;              // the current line's fields
     // What was actually read: the byte count, whether a read failed, and the
     // SHA-1 of the bytes, which is the ledger hash of a clean run. A ledger
     // that shrank, grew or failed while the job ran is not taken as read.
