@@ -59,7 +59,7 @@ void Dialog::setupUi(QDialog *window)
     monitorPage->setObjectName(QStringLiteral("monitorPage"));
     verticalLayoutWidget_2 = new QWidget(monitorPage);
     verticalLayoutWidget_2->setObjectName(QStringLiteral("verticalLayoutWidget_2"));
-    verticalLayoutWidget_2->setGeometry(0, 0, 400, 320);
+    verticalLayoutWidget_2->setGeometry(0, 0, 416, 320);
     verticalLayout_2 = new QVBoxLayout(verticalLayoutWidget_2);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
     verticalLayout_2->setSpacing(6);
@@ -85,7 +85,7 @@ void Dialog::setupUi(QDialog *window)
     configPage->setObjectName(QStringLiteral("configPage"));
     verticalLayoutWidget_3 = new QWidget(configPage);
     verticalLayoutWidget_3->setObjectName(QStringLiteral("verticalLayoutWidget_3"));
-    verticalLayoutWidget_3->setGeometry(0, 0, 400, 320);
+    verticalLayoutWidget_3->setGeometry(0, 0, 416, 320);
     verticalLayout_3 = new QVBoxLayout(verticalLayoutWidget_3);
     verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
     verticalLayout_3->setSpacing(6);
