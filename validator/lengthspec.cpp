@@ -303,6 +303,31 @@ bool SimplePattern::compile(const QString &pattern)
     if (m_atoms.size() == branchStart)
         return false;
     m_branchEnds.append(m_atoms.size());
+
+    // A branch is greedy when no atom of variable count accepts a character
+    // that could begin the rest of the branch: then taking as many characters
+    // as the atom allows is the only way the rest can match.
+    m_greedy.clear();
+    int first = 0;
+    for (const int end : m_branchEnds) {
+        bool greedy = true;
+        for (int a = first; a < end && greedy; ++a) {
+            const Atom &atom = m_atoms.at(a);
+            if (atom.min == atom.max)
+                continue;
+            for (int b = a + 1; b < end; ++b) {
+                const Atom &next = m_atoms.at(b);
+                if ((atom.set[0] & next.set[0]) != 0 || (atom.set[1] & next.set[1]) != 0) {
+                    greedy = false;
+                    break;
+                }
+                if (next.min > 0)
+                    break;
+            }
+        }
+        m_greedy.append(greedy);
+        first = end;
+    }
     return true;
 }
 
@@ -332,11 +357,28 @@ bool SimplePattern::matchesBranch(int first, int last, const QChar *text, int le
     return (reach >> length) & 1u;
 }
 
+bool SimplePattern::matchesGreedy(int first, int last, const QChar *text, int length) const
+{
+    int p = 0;
+    for (int a = first; a < last; ++a) {
+        const Atom &atom = m_atoms.at(a);
+        int k = 0;
+        while (k < atom.max && p < length && inSet(atom.set, text[p].unicode())) {
+            ++k;
+            ++p;
+        }
+        if (k < atom.min)
+            return false;
+    }
+    return p == length;
+}
+
 bool SimplePattern::matches(const QChar *text, int length) const
 {
     int first = 0;
-    for (const int end : m_branchEnds) {
-        if (matchesBranch(first, end, text, length))
+    for (int b = 0; b < m_branchEnds.size(); ++b) {
+        const int end = m_branchEnds.at(b);
+        if (m_greedy.at(b) ? matchesGreedy(first, end, text, length) : matchesBranch(first, end, text, length))
             return true;
         first = end;
     }

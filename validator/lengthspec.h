@@ -52,9 +52,11 @@ private:
     };
     static constexpr int kUnbounded = 1 << 20;
     bool matchesBranch(int first, int last, const QChar *text, int length) const;
+    bool matchesGreedy(int first, int last, const QChar *text, int length) const;
 
     QVector<Atom> m_atoms;    // the atoms of all alternatives, one after the other
     QVector<int> m_branchEnds; // end (exclusive) of each alternative in m_atoms
+    QVector<bool> m_greedy;    // per alternative: whether the one-pass match decides it
 };
 
 // A column's "patron": the value must match the whole pattern (QRegExp,

@@ -20,6 +20,12 @@ QString stringValue(const QVariantMap &map, const char *key)
     return map.value(QLatin1String(key)).toString();
 }
 
+// Equal texts; the common case of one shared text is told at once.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
 int intValue(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toInt();
@@ -177,14 +183,28 @@ void ZelValidator::mergeRuleResult(const RuleResult &result, int defaultColumn)
 
 void ZelValidator::mergeIntoSummary(const QVector<AggregateEntry> &entries)
 {
-    for (const AggregateEntry &e : entries) {
-        const auto found = m_summaryIndex.constFind(e.atrib);
-        if (found == m_summaryIndex.constEnd()) {
-            m_summaryIndex.insert(e.atrib, m_status.resumen.size());
-            m_status.resumen.append(SummaryEntry::amount(e.atrib, e.valor));
-            continue;
+    // A book function adds the same labels in the same order record after
+    // record: the summary entry that the i-th entry went to last time is the
+    // first guess, checked by its label (labels in resumen are unique while
+    // the run merges), and the index by label finds it otherwise.
+    if (m_summaryGuess.size() < entries.size())
+        m_summaryGuess.resize(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const AggregateEntry &e = entries.at(i);
+        int index = m_summaryGuess.at(i);
+        if (index < 0 || index >= m_status.resumen.size()
+            || !sameText(m_status.resumen.at(index).atrib, e.atrib)) {
+            const auto found = m_summaryIndex.constFind(e.atrib);
+            if (found == m_summaryIndex.constEnd()) {
+                m_summaryGuess[i] = m_status.resumen.size();
+                m_summaryIndex.insert(e.atrib, m_status.resumen.size());
+                m_status.resumen.append(SummaryEntry::amount(e.atrib, e.valor));
+                continue;
+            }
+            index = *found;
+            m_summaryGuess[i] = index;
         }
-        SummaryEntry &s = m_status.resumen[*found];
+        SummaryEntry &s = m_status.resumen[index];
         // The stored value is always the number its text reads back as. Sums
         // of three-decimal amounts are exact in thousandths; only beyond that
         // range (or for a fractional count) is the text formed and read back.
@@ -439,7 +459,7 @@ void ZelValidator::run(QMutex *tableLock)
             m_status.nerrores = m_errorCount;
             m_status.nestado7 = m_state7Total;
             QMutexLocker locker(tableLock);
-            table.storeLocked(m_jobKey, m_status);
+            table.storeProgressLocked(m_jobKey, m_status, &m_stored);
         }
     }
 

@@ -132,6 +132,8 @@ private:
     int m_errorCount = 0;
     int m_state7Total = 0;
     QHash<QString, int> m_summaryIndex;
+    QVector<int> m_summaryGuess;     // summary index of each aggregate position in the last merge
+    StoredProgress m_stored;         // what the last progress store left in the job table
     QVector<QString> m_values;       // current values of the defined columns
     BookArguments m_bookArguments;
 

@@ -11,22 +11,64 @@ namespace {
 // a type is looked up.
 enum Group { GroupA, GroupB, GroupC, GroupD, GroupE, GroupF, GroupG, GroupH, GroupCount, NoGroup = GroupCount };
 
-// A code table written as space-separated codes, split once when the table is built.
-QStringList codes(const char *text)
+// A code table written as space-separated codes, built once. Membership is an
+// exact, case-sensitive test of the whole text; the two-digit codes (all the
+// receipt types) are held as bits, any other code in a list.
+class CodeSet {
+public:
+    CodeSet() = default;
+    explicit CodeSet(const char *text)
+    {
+        const QStringList codes = QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &code : codes) {
+            const int index = twoDigitIndex(code);
+            if (index < 0)
+                m_others.append(code);
+            else
+                m_bits[index / 64] |= quint64(1) << (index % 64);
+        }
+    }
+
+    bool contains(const QString &text) const
+    {
+        const int index = twoDigitIndex(text);
+        if (index >= 0)
+            return ((m_bits[index / 64] >> (index % 64)) & 1u) != 0;
+        return !m_others.isEmpty() && isInList(text, m_others);
+    }
+
+private:
+    // 0..99 for a text of exactly two ASCII digits, -1 otherwise.
+    static int twoDigitIndex(const QString &text)
+    {
+        if (text.size() != 2)
+            return -1;
+        const ushort high = text.at(0).unicode();
+        const ushort low = text.at(1).unicode();
+        if (high < '0' || high > '9' || low < '0' || low > '9')
+            return -1;
+        return (high - '0') * 10 + (low - '0');
+    }
+
+    quint64 m_bits[2] = {0, 0};
+    QStringList m_others;
+};
+
+CodeSet codes(const char *text)
 {
-    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return CodeSet(text);
 }
 
 // Allowed types for one sub-book or one state.
 struct TypeList {
     QString key;
-    QStringList types;
+    CodeSet types;
 };
 
 // Everything that differs between the general rule and its purchase and
 // sales variants; the algorithm is the same for all three.
 struct ReceiptTables {
-    QStringList groups[GroupCount];
+    CodeSet groups[GroupCount];
     QString series05;  // the one-character series allowed for type "05"
     QString series55;  // the same for type "55"
     QString noGroupMessage;
@@ -35,21 +77,21 @@ struct ReceiptTables {
 };
 
 // Number-form lists shared by all three rules.
-const QStringList &numberFormN1()
+const CodeSet &numberFormN1()
 {
-    static const QStringList list = codes("98 97 96 91 46 41 40 33 31 26 24 22 21 20 15 14 13 10 09 00");
+    static const CodeSet list = codes("98 97 96 91 46 41 40 33 31 26 24 22 21 20 15 14 13 10 09 00");
     return list;
 }
 
-const QStringList &numberFormN2()
+const CodeSet &numberFormN2()
 {
-    static const QStringList list = codes("46 22 10");
+    static const CodeSet list = codes("46 22 10");
     return list;
 }
 
-const QStringList &numberFormN3()
+const CodeSet &numberFormN3()
 {
-    static const QStringList list = codes("98 97 91 26 24 21 15 14 13");
+    static const CodeSet list = codes("98 97 91 26 24 21 15 14 13");
     return list;
 }
 
@@ -72,12 +114,12 @@ const ReceiptTables &generalTables()
 
 const ReceiptTables &purchaseTables()
 {
-    static const QStringList purchaseStates = codes(
+    static const CodeSet purchaseStates = codes(
         "00 01 04 05 06 07 08 11 12 13 14 15 16 17 18 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 46 48 50 51 52 53 "
         "54 55 56 87 88 89 96");
     static const ReceiptTables tables = {
         {codes("01 02 03 04 07 08"), codes("23 25 48 89"), codes(kGroupC30), codes("05 55"), codes("10 22 46"),
-         codes("06 34 35 36 56"), codes("50 51 52 53 54"), QStringList()},
+         codes("06 34 35 36 56"), codes("50 51 52 53 54"), CodeSet()},
         QStringLiteral("1234"),
         QStringLiteral("12"),
         QStringLiteral("Tipo de comprobante no valido para compras"),
@@ -105,13 +147,13 @@ const ReceiptTables &purchaseTables()
 
 const ReceiptTables &salesTables()
 {
-    static const QStringList salesBook = codes(
+    static const CodeSet salesBook = codes(
         "00 01 03 04 05 06 07 08 11 12 13 14 15 16 17 18 19 21 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 44 45 48 "
         "49 55 56 87 88");
     static const ReceiptTables tables = {
         {codes("01 03 04 07 08"), codes("23 25"),
          codes("00 11 12 13 14 15 16 17 18 19 21 24 26 27 28 29 30 32 37 42 43 44 45 49 87 88"), codes("05 55"),
-         QStringList(), codes("06 34 35 36 48 56"), QStringList(), QStringList()},
+         CodeSet(), codes("06 34 35 36 48 56"), CodeSet(), CodeSet()},
         QStringLiteral("12345"),
         QStringLiteral("125"),
         QStringLiteral("Tipo de comprobante no valido para ventas"),
@@ -169,14 +211,14 @@ bool digitsAboveZero(QStringView digits)
 Group groupOf(const QString &type, const ReceiptTables &tables)
 {
     for (int g = 0; g < GroupCount; ++g) {
-        if (isInList(type, tables.groups[g]))
+        if (tables.groups[g].contains(type))
             return Group(g);
     }
     return NoGroup;
 }
 
 // The allowed types for `key`, or nullptr when `key` has no list.
-const QStringList *typesFor(const QVector<TypeList> &lists, const QString &key)
+const CodeSet *typesFor(const QVector<TypeList> &lists, const QString &key)
 {
     for (const TypeList &list : lists) {
         if (list.key == key)
@@ -308,10 +350,10 @@ bool checkSeriesAndNumberLength(RuleResult &result, const ReceiptTables &tables,
 // Written form of the number (step 4 of the rule).
 bool checkNumberForm(RuleResult &result, const QString &type, const QString &number, int numberColumn)
 {
-    if (isInList(type, numberFormN1())) {
-        if (isInList(type, numberFormN2()) && !allDigits(number))
+    if (numberFormN1().contains(type)) {
+        if (numberFormN2().contains(type) && !allDigits(number))
             return fail(result, 5, numberColumn);
-        if (isInList(type, numberFormN3())) {
+        if (numberFormN3().contains(type)) {
             const bool negative = number.startsWith(QLatin1Char('-'));
             const QStringView digits = QStringView(number).mid(negative ? 1 : 0);
             if (allDigits(digits) && (negative || !digitsAboveZero(digits)))
@@ -350,14 +392,14 @@ bool checkBookReceipt(RuleResult &result, const Record &record, const ReceiptTab
                       int typeColumn, int seriesColumn, int numberColumn, const QString &bookCode)
 {
     const QString &type = record.text(typeColumn);
-    const QStringList *bookTypes = typesFor(tables.bookTypes, bookCode);
-    if (bookTypes && !isInList(type, *bookTypes)) {
+    const CodeSet *bookTypes = typesFor(tables.bookTypes, bookCode);
+    if (bookTypes && !bookTypes->contains(type)) {
         result.addDescribedError(
             QStringLiteral("No puede consignar este tipo de comprobante para el sub libro seleccionado"), typeColumn);
         return false;
     }
-    const QStringList *stateTypes = typesFor(tables.stateTypes, record.text(stateColumn));
-    if (stateTypes && !isInList(type, *stateTypes)) {
+    const CodeSet *stateTypes = typesFor(tables.stateTypes, record.text(stateColumn));
+    if (stateTypes && !stateTypes->contains(type)) {
         result.addDescribedError(QStringLiteral("No puede consignar este tipo de comprobante para el estado"),
                                  typeColumn);
         return false;
