@@ -2,15 +2,13 @@
 
 #include "service/dispatch.h"
 #include "service/jobtable.h"
+#include "service/librothread.h"
 #include "service/threadregistry.h"
 #include "validator/zelvalidator.h"
 
 #include <QTcpSocket>
 
 namespace {
-
-constexpr int kReplyWriteWaitMs = 20000;
-constexpr int kDisconnectWaitMs = 30000;
 
 // At program exit every running job is asked to stop after its current
 // record; its run then removes its entry and its key database.
@@ -51,13 +49,11 @@ QString validateCommand(const QStringList &fields, QTcpSocket *socket)
         table.remove(key);
         return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());
     }
-    if (socket) {
-        socket->write(composeReply(QLatin1String(kReplyDone), fields.at(0), key).toLatin1());
-        socket->waitForBytesWritten(kReplyWriteWaitMs);
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->waitForDisconnected(kDisconnectWaitMs);
-    }
+    // Written like every other reply: QTcpSocket::waitForBytesWritten() would
+    // read first and, seeing a peer that has shut down its sending side, drop
+    // the connection with the job key unsent.
+    if (socket)
+        LibroThread::sendReply(socket, composeReply(QLatin1String(kReplyDone), fields.at(0), key));
     validator.run(table.lock());
     return QLatin1String(kNoReturn);
 }

@@ -385,10 +385,52 @@ bool SimplePattern::matches(const QChar *text, int length) const
     return false;
 }
 
+namespace {
+
+// True when the pattern refers back to a group it does not have ("\1" with
+// no group, or a number too large for any group): QRegExp reads outside its
+// captures for such a pattern, and may crash, so the pattern counts as
+// invalid. Escapes inside a character class are not back references.
+bool hasDanglingBackReference(const QString &pattern, int groups)
+{
+    bool inClass = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            const ushort d = pattern.at(i + 1).unicode();
+            if (!inClass && d >= '1' && d <= '9') {
+                qint64 number = 0;
+                int j = i + 1;
+                while (j < pattern.size() && pattern.at(j).unicode() >= '0' && pattern.at(j).unicode() <= '9'
+                       && number <= groups) {
+                    number = number * 10 + (pattern.at(j).unicode() - '0');
+                    ++j;
+                }
+                if (number > groups)
+                    return true;
+            }
+            ++i;
+            continue;
+        }
+        if (!inClass && c == QLatin1Char('[')) {
+            inClass = true;
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char('^'))
+                ++i;
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char(']'))
+                ++i; // a "]" right after "[" or "[^" is a literal
+        } else if (inClass && c == QLatin1Char(']')) {
+            inClass = false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 PatternRule::PatternRule(const QString &pattern)
     : m_empty(pattern.isEmpty()), m_regExp(pattern)
 {
-    m_valid = m_regExp.isValid();
+    m_valid = m_regExp.isValid() && !hasDanglingBackReference(pattern, m_regExp.captureCount());
     m_simple = m_valid && !m_empty && m_simplePattern.compile(pattern);
 }
 
