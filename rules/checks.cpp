@@ -76,14 +76,27 @@ QDate periodAsDate(const QString &period)
     return QDate(year, month, day);
 }
 
-inline qint64 dateNumber(const QDate &date)
+// A date of a record column as its parts; read once, compared as numbers.
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+
+    qint64 number() const { return qint64(year) * 10000 + month * 100 + day; }
+    qint64 yearMonth() const { return qint64(year) * 100 + month; }
+};
+
+// The column's strict "dd/MM/yyyy" date (Record::date) as parts; false when invalid.
+inline bool recordDate(const Record &record, int column, DateParts *date)
 {
-    return qint64(date.year()) * 10000 + date.month() * 100 + date.day();
+    return readDateParts(record.text(column), &date->year, &date->month, &date->day);
 }
 
-inline qint64 yearMonthNumber(const QDate &date)
+// Days of a month of the calendar QDate uses (proleptic Gregorian, no year 0).
+inline int daysInMonth(int year, int month)
 {
-    return qint64(date.year()) * 100 + date.month();
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 // yyyyMM of the month after the given yyyyMM.
@@ -240,16 +253,18 @@ bool checkIssueDateByState(RuleResult &result, const Record &record, int dateCol
     if (month < 1 || month > 12 || !QDate::isValid(year, month, 1) || !QDate::isValid(year - 1, month, 1))
         return false;
 
-    const QDate issued = record.date(dateColumn);
-    const qint64 d = issued.isValid() ? dateNumber(issued) : 0;
+    DateParts issued;
+    const qint64 d = recordDate(record, dateColumn, &issued) ? issued.number() : 0;
 
-    const QDate first(year, month, 1);                                   // F
-    const qint64 f = dateNumber(first);
-    const qint64 l = dateNumber(first.addMonths(1).addDays(-1));         // L
-    const qint64 e = dateNumber(first.addDays(-1));                      // E: last day of the month before
+    // Year, month and day numbers; year - 1 is a real year here (checked
+    // above), so the month before January is December of year - 1.
+    const qint64 f = DateParts{year, month, 1}.number();                    // F: first day of the period
+    const qint64 l = DateParts{year, month, daysInMonth(year, month)}.number(); // L: its last day
+    const qint64 e = month > 1 ? DateParts{year, month - 1, daysInMonth(year, month - 1)}.number()
+                               : DateParts{year - 1, 12, 31}.number();      // E: last day of the month before
     // T: the first day of the twelve months before the period (the same
     // month one year earlier), so those months run from T to E exactly.
-    const qint64 t = dateNumber(QDate(year - 1, month, 1));
+    const qint64 t = DateParts{year - 1, month, 1}.number();
 
     switch (state) {
     case 1:
@@ -291,20 +306,20 @@ bool checkIssueDateByState(RuleResult &result, const Record &record, int dateCol
 bool checkDateNotAfterPeriod(RuleResult &result, const Record &record, int dateColumn, const QString &period,
                              bool tolerateNextMonth, bool report)
 {
-    const QDate date = record.date(dateColumn);
-    if (!date.isValid()) {
+    DateParts date;
+    if (!recordDate(record, dateColumn, &date)) {
         result.addError(13, dateColumn);
         return !report;
     }
     bool passed;
     if (periodMonth(period) == 0)
-        passed = periodYear(period) >= date.year();
+        passed = periodYear(period) >= date.year;
     else if (periodDay(period) != 0)
-        passed = wholePeriod(period) >= dateNumber(date);
+        passed = wholePeriod(period) >= date.number();
     else if (tolerateNextMonth)
-        passed = nextYearMonth(periodYearMonth(period)) >= yearMonthNumber(date);
+        passed = nextYearMonth(periodYearMonth(period)) >= date.yearMonth();
     else
-        passed = periodYearMonth(period) >= yearMonthNumber(date);
+        passed = periodYearMonth(period) >= date.yearMonth();
     if (passed)
         return true;
     if (!tolerateNextMonth && report)
@@ -314,20 +329,20 @@ bool checkDateNotAfterPeriod(RuleResult &result, const Record &record, int dateC
 
 bool checkDateNotBeyondNextMonth(RuleResult &result, const Record &record, int dateColumn, const QString &period)
 {
-    const QDate date = record.date(dateColumn);
-    if (!date.isValid())
+    DateParts date;
+    if (!recordDate(record, dateColumn, &date))
         return fail(result, 13, dateColumn);
     bool passed;
     if (periodMonth(period) == 0) {
-        passed = date.year() <= periodYear(period);
+        passed = date.year <= periodYear(period);
     } else if (periodDay(period) != 0) {
         // One month after yyyyMMdd, compared as yyyyMMdd: keeping the day
         // number in the next month gives the same verdict for every real date
         // as clipping it to that month's length.
         const qint64 limit = nextYearMonth(periodYearMonth(period)) * 100 + periodDay(period);
-        passed = dateNumber(date) <= limit;
+        passed = date.number() <= limit;
     } else {
-        passed = yearMonthNumber(date) <= nextYearMonth(periodYearMonth(period));
+        passed = date.yearMonth() <= nextYearMonth(periodYearMonth(period));
     }
     return passed || fail(result, 45, dateColumn);
 }

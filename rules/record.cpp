@@ -83,21 +83,29 @@ double readNumber(const QString &text)
     return (ok && std::isfinite(value)) ? value : 0.0;
 }
 
-QDate readDate(const QString &text)
+bool readDateParts(const QString &text, int *year, int *month, int *day)
 {
     if (text.size() != 10 || text.at(2) != QLatin1Char('/') || text.at(5) != QLatin1Char('/'))
-        return QDate();
+        return false;
     const int positions[8] = {0, 1, 3, 4, 6, 7, 8, 9};
     int digits[8];
     for (int i = 0; i < 8; ++i) {
         digits[i] = digit(text.at(positions[i]));
         if (digits[i] < 0)
-            return QDate();
+            return false;
     }
-    const int day = digits[0] * 10 + digits[1];
-    const int month = digits[2] * 10 + digits[3];
-    const int year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
-    if (!QDate::isValid(year, month, day))
+    *day = digits[0] * 10 + digits[1];
+    *month = digits[2] * 10 + digits[3];
+    *year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
+    return QDate::isValid(*year, *month, *day);
+}
+
+QDate readDate(const QString &text)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!readDateParts(text, &year, &month, &day))
         return QDate();
     return QDate(year, month, day);
 }

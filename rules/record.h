@@ -36,3 +36,6 @@ double readNumber(const QString &text);
 // Strict "dd/MM/yyyy" date: two-digit day and month, four-digit year, "/" separators,
 // nothing before or after. An invalid QDate when the text is not such a date.
 QDate readDate(const QString &text);
+// The year, month and day of the same strict date without making a QDate;
+// false (parts unspecified) when readDate would give an invalid date.
+bool readDateParts(const QString &text, int *year, int *month, int *day);

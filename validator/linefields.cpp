@@ -4,6 +4,11 @@
 
 namespace {
 
+inline bool isAsciiBlank(ushort u)
+{
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
 // Whether the code units [begin, end) are their own QString::simplified():
 // no blank at either end, and no blank inside but single spaces. Blanks are
 // those of QChar::isSpace.
@@ -12,7 +17,7 @@ bool isSimplified(const QChar *begin, const QChar *end)
     bool afterBlank = true; // a blank at the start is not allowed
     for (const QChar *p = begin; p < end; ++p) {
         const ushort u = p->unicode();
-        const bool blank = u < 128 ? (u == ' ' || (u >= '\t' && u <= '\r')) : p->isSpace();
+        const bool blank = u < 128 ? isAsciiBlank(u) : p->isSpace();
         if (blank) {
             if (afterBlank || u != ' ')
                 return false;
@@ -29,42 +34,59 @@ bool isSimplified(const QChar *begin, const QChar *end)
 void LineFields::set(const char *bytes, int size)
 {
     int length = size;
-    const void *nul = std::memchr(bytes, '\0', size_t(length));
+    if (length > 0 && bytes[length - 1] == '\n')
+        --length; // a "\r" before it stays: blank, and after the last "|"
+    const void *nul = length > 0 ? std::memchr(bytes, '\0', size_t(length)) : nullptr;
     if (nul)
         length = int(static_cast<const char *>(nul) - bytes);
-    else if (length > 0 && bytes[length - 1] == '\n')
-        --length; // a "\r" before it stays: blank, and after the last "|"
-    bool ascii = true;
-    for (int i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    unsigned char high = 0;
+    for (int i = 0; i < length; ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    m_bars.clear();
+    m_blankParts.clear();
+    if (high < 0x80) {
+        // ASCII: widen, then find the separators and the parts that hold a
+        // blank (a byte up to " " other than NUL, which cannot be here).
         m_text.resize(length);
         QChar *out = m_text.data();
         for (int i = 0; i < length; ++i)
             out[i] = QChar(ushort(static_cast<unsigned char>(bytes[i])));
-    } else {
-        m_text = QString::fromUtf8(bytes, length);
+        bool blank = false;
+        for (int i = 0; i < length; ++i) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (b == '|') {
+                m_bars.push_back(i);
+                m_blankParts.push_back(blank);
+                blank = false;
+            } else if (b <= ' ') {
+                blank = true;
+            }
+        }
+        return;
     }
-    m_bars.resize(0);
+    m_text = QString::fromUtf8(bytes, length);
     const QChar *text = m_text.constData();
     const int count = m_text.size();
+    int partStart = 0;
     for (int i = 0; i < count; ++i) {
-        if (text[i].unicode() == '|')
-            m_bars.append(i);
+        if (text[i].unicode() == '|') {
+            m_bars.push_back(i);
+            m_blankParts.push_back(!isSimplified(text + partStart, text + i));
+            partStart = i + 1;
+        }
     }
 }
 
 void LineFields::field(int n, QString *value) const
 {
-    const int begin = n == 1 ? 0 : m_bars.at(n - 2) + 1;
-    const int end = m_bars.at(n - 1);
+    const int begin = n == 1 ? 0 : m_bars[size_t(n - 2)] + 1;
+    const int end = m_bars[size_t(n - 1)];
     const QChar *text = m_text.constData();
-    if (isSimplified(text + begin, text + end))
-        value->setUnicode(text + begin, end - begin);
+    // A part of an ASCII line that holds no blank, or any part that is its
+    // own simplified form, is taken as it is: the value then refers to the
+    // line's characters (no copy) and reads them only until the next set().
+    if (!m_blankParts[size_t(n - 1)] || isSimplified(text + begin, text + end))
+        value->setRawData(text + begin, end - begin);
     else
         *value = QString(text + begin, end - begin).simplified();
 }

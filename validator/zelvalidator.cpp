@@ -212,7 +212,7 @@ void ZelValidator::mergeIntoSummary(const QVector<AggregateEntry> &entries)
         const double milliB = std::nearbyint(e.valor * 1000.0);
         const double milli = milliA + milliB;
         const bool exact = std::fabs(milliA) < 1e14 && std::fabs(milliB) < 1e14
-            && (!s.count || std::fmod(milli, 1000.0) == 0.0);
+            && (!s.count || qint64(milli) % 1000 == 0);
         if (exact) {
             s.sum = milli / 1000.0;
         } else {
@@ -334,22 +334,31 @@ qint64 ZelValidator::processRecord()
                 keyInvalid = keyInvalid || column.keyPart;
                 continue;
             }
-            if (!column.pattern.matches(value)) {
-                addError(3, m_recordNumber, j);
-                keyInvalid = keyInvalid || column.keyPart;
-                continue;
-            }
-            if (!column.length.check(value)) {
-                addError(4, m_recordNumber, j);
-                keyInvalid = keyInvalid || column.keyPart;
-                continue;
-            }
-            if (column.function) {
-                const RuleResult result = column.function(FieldArguments{value});
-                if (result.hasErrors()) {
+            // Pattern, length and field function depend on the value alone, so a
+            // value equal to the column's last one that passed all three passes
+            // again (periods, codes, zero amounts repeat record after record).
+            if (column.lastWellFormed.isEmpty() || value != column.lastWellFormed) {
+                if (!column.pattern.matches(value)) {
+                    addError(3, m_recordNumber, j);
                     keyInvalid = keyInvalid || column.keyPart;
-                    mergeRuleResult(result, j);
+                    continue;
                 }
+                if (!column.length.check(value)) {
+                    addError(4, m_recordNumber, j);
+                    keyInvalid = keyInvalid || column.keyPart;
+                    continue;
+                }
+                bool wellFormed = true;
+                if (column.function) {
+                    const RuleResult result = column.function(FieldArguments{value});
+                    if (result.hasErrors()) {
+                        wellFormed = false;
+                        keyInvalid = keyInvalid || column.keyPart;
+                        mergeRuleResult(result, j);
+                    }
+                }
+                if (wellFormed)
+                    column.lastWellFormed.setUnicode(value.constData(), value.size()); // a deep copy
             }
             if (!column.tableName.isEmpty()) {
                 bool found;
@@ -376,7 +385,8 @@ qint64 ZelValidator::processRecord()
                     addError(7, m_recordNumber, j);
                     keyInvalid = keyInvalid || column.keyPart;
                 }
-                column.previousValue = value;
+                // A deep copy: the value refers to the line, which the next record replaces.
+                column.previousValue = QString(value.constData(), value.size());
             }
             if (column.keyPart)
                 m_keyStore.appendKeyPart(value);

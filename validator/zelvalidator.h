@@ -21,6 +21,7 @@
 struct ColumnDefinition {
     LengthSpec length;             // "longitud"
     QString previousValue;         // last value seen by the correlative check
+    QString lastWellFormed;        // last value that passed pattern, length and field function
     double runningSum = 0.0;       // sum of absolute values ("acumulador")
     QString tableName;             // "parametro"; empty = no lookup
     const QSet<QString> *table = nullptr; // the job's table of that name; null when it has none
