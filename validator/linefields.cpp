@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline bool isAsciiBlank(ushort u)
@@ -52,7 +56,36 @@ void LineFields::set(const char *bytes, int size)
         for (int i = 0; i < length; ++i)
             out[i] = QChar(ushort(static_cast<unsigned char>(bytes[i])));
         bool blank = false;
-        for (int i = 0; i < length; ++i) {
+        int i = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time: a mask of the "|" and one of the blanks
+        // (bytes up to " "; all bytes are below 0x80 here, so a signed
+        // compare is right), then the set bits in order.
+        const __m128i bar = _mm_set1_epi8('|');
+        const __m128i aboveBlank = _mm_set1_epi8(' ' + 1);
+        for (; i + 16 <= length; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
+            const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, aboveBlank)));
+            if (bars == 0) {
+                blank = blank || blanks != 0;
+                continue;
+            }
+            unsigned done = 0; // bits below the last bar taken
+            while (bars != 0) {
+                const int bit = __builtin_ctz(bars);
+                const unsigned below = (1u << bit) - 1;
+                blank = blank || (blanks & below & ~done) != 0;
+                m_bars.push_back(i + bit);
+                m_blankParts.push_back(blank);
+                blank = false;
+                done = below | (1u << bit);
+                bars &= bars - 1;
+            }
+            blank = (blanks & ~done) != 0;
+        }
+#endif
+        for (; i < length; ++i) {
             const unsigned char b = static_cast<unsigned char>(bytes[i]);
             if (b == '|') {
                 m_bars.push_back(i);

@@ -12,6 +12,21 @@ ZelBerkeley::~ZelBerkeley()
     close();
 }
 
+namespace {
+
+// The B-tree's own order (bytes as unsigned, a prefix first) with memcmp:
+// record keys share long prefixes, which memcmp passes over faster.
+int compareKeys(DB *, const DBT *a, const DBT *b)
+{
+    const u_int32_t common = a->size < b->size ? a->size : b->size;
+    const int order = common == 0 ? 0 : std::memcmp(a->data, b->data, common);
+    if (order != 0)
+        return order;
+    return a->size < b->size ? -1 : a->size > b->size ? 1 : 0;
+}
+
+} // namespace
+
 bool ZelBerkeley::openExclusive(const QString &path)
 {
     DB *db = nullptr;
@@ -20,6 +35,8 @@ bool ZelBerkeley::openExclusive(const QString &path)
     m_db = db;
     // A larger cache keeps the B-tree of a big ledger in memory.
     db->set_cachesize(db, 0, 16 * 1024 * 1024, 1);
+    db->set_bt_compare(db, compareKeys);
+    db->set_pagesize(db, 16384);
     const QByteArray file = QFile::encodeName(path);
     const int rc = db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664);
     if (rc != 0) {

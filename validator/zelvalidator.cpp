@@ -26,6 +26,12 @@ bool sameText(const QString &a, const QString &b)
     return a.isSharedWith(b) || a == b;
 }
 
+// Equal texts, for the short values of a record: most differ in length.
+inline bool sameChars(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 int intValue(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toInt();
@@ -330,14 +336,14 @@ qint64 ZelValidator::processRecord()
                 }
                 continue;
             }
-            if (!column.emptyMarker.isEmpty() && value == column.emptyMarker) {
+            if (!column.emptyMarker.isEmpty() && sameChars(value, column.emptyMarker)) {
                 keyInvalid = keyInvalid || column.keyPart;
                 continue;
             }
             // Pattern, length and field function depend on the value alone, so a
             // value equal to the column's last one that passed all three passes
             // again (periods, codes, zero amounts repeat record after record).
-            if (column.lastWellFormed.isEmpty() || value != column.lastWellFormed) {
+            if (column.lastWellFormed.isEmpty() || !sameChars(value, column.lastWellFormed)) {
                 if (!column.pattern.matches(value)) {
                     addError(3, m_recordNumber, j);
                     keyInvalid = keyInvalid || column.keyPart;
