@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 namespace zeltest {
@@ -149,6 +150,11 @@ void spinEventLoop(int ms)
 QString serviceExecutable()
 {
     return QStringLiteral(ZEL_EXECUTABLE);
+}
+
+void ChildProcess::setupChildProcess()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 ServiceProcess::~ServiceProcess()

@@ -55,6 +55,17 @@ void spinEventLoop(int ms);
 // The built zelaccelerator executable.
 QString serviceExecutable();
 
+// A child process that the kernel kills when the test process ends, even by
+// a crash or an abort, so that no service or X server outlives its test.
+class ChildProcess : public QProcess
+{
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override;
+};
+
 // The real executable as a child process, stdout and stderr merged. The
 // destructor kills it if it still runs.
 class ServiceProcess
@@ -88,7 +99,7 @@ public:
     QByteArray output();
 
 private:
-    QProcess m_process;
+    ChildProcess m_process;
     QByteArray m_output;
 };
 

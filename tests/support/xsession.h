@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/servicetestutil.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -7,7 +10,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
@@ -62,8 +64,8 @@ public:
 private:
     XWindow findWindow(const std::function<bool(const XWindow &)> &predicate) const;
 
-    QProcess m_xvfb;
-    QProcess m_trayHost;
+    ChildProcess m_xvfb;
+    ChildProcess m_trayHost;
     QString m_display;
 };
 
