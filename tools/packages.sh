@@ -4,9 +4,10 @@
 # Building and running the service.
 ZEL_BUILD_PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libdb-dev"
 # Running every test: the X server, tray host and X tools of the desktop
-# tests, Xlib for the test helpers, the clang tool chain with libFuzzer, and
+# tests, Xlib for the test helpers, iproute2 and util-linux (unshare) for the
+# private loopback the tests run in, the clang tool chain with libFuzzer, and
 # the desktop-entry validator of the install test.
-ZEL_TEST_PACKAGES="libx11-dev xvfb trayer xdotool x11-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev desktop-file-utils"
+ZEL_TEST_PACKAGES="iproute2 util-linux libx11-dev xvfb trayer xdotool x11-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev desktop-file-utils"
 
 # zel_install_missing PACKAGE...: installs the packages that are not yet
 # installed; does nothing (and needs no network) when all are there.

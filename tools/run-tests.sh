@@ -37,14 +37,14 @@ run_isolated() {
 
 start=$(date +%s)
 echo "== Normal build"
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON
 cmake --build "$build_dir" -j "$jobs"
 echo "== Tests"
 run_isolated ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 
 if [ "${ZEL_SKIP_SANITIZE:-0}" != "1" ]; then
     echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-    cmake -S "$source_dir" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
+    cmake -S "$source_dir" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON -DZEL_SANITIZE=ON
     cmake --build "$sanitize_dir" -j "$jobs"
     echo "== Tests under the sanitizers"
     # Every report ends the process with a failure status; the end-to-end

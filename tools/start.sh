@@ -14,7 +14,7 @@ build_dir="${ZEL_BUILD_DIR:-$source_dir/build-release}"
 # shellcheck disable=SC2086
 zel_install_missing $ZEL_BUILD_PACKAGES
 
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=OFF
 cmake --build "$build_dir" --target zelaccelerator -j "$(zel_jobs)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
