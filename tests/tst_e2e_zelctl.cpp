@@ -564,15 +564,16 @@ void TestE2eZelctl::cancelWithSigint()
     {
         QFile file(ledger);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray block;
-        for (int i = 0; i < 4000000; ++i) {
-            block += QByteArray::number(i).rightJustified(8, '0') + "|\n";
-            if (block.size() > (1 << 20)) {
-                QCOMPARE(file.write(block), qint64(block.size()));
-                block.clear();
-            }
+        constexpr int kRecords = 4000000;
+        constexpr int kRecordSize = 10; // eight digits, "|", line feed
+        QByteArray text(kRecords * kRecordSize, '\n');
+        char *record = text.data();
+        for (int i = 0; i < kRecords; ++i, record += kRecordSize) {
+            for (int digit = 7, value = i; digit >= 0; --digit, value /= 10)
+                record[digit] = char('0' + value % 10);
+            record[8] = '|';
         }
-        QCOMPARE(file.write(block), qint64(block.size()));
+        QCOMPARE(file.write(text), qint64(text.size()));
     }
     const QByteArray job = QJsonDocument(QJsonObject{
         {QStringLiteral("codigo"), QStringLiteral("999999")},
