@@ -30,7 +30,7 @@ double roundedAsThreeDecimalText(double amount)
     // amount read from a text of up to three decimals) is within half a unit
     // in the last place of m/1000, far below 0.0005 while |m| < 1e15: its
     // text is m/1000 and reads back as the amount itself.
-    const double milli = std::nearbyint(amount * 1000.0);
+    const double milli = nearestWhole(amount * 1000.0);
     if (std::fabs(milli) < 1e15 && milli / 1000.0 == amount)
         return amount;
     return QString::number(amount, 'f', 3).toDouble();

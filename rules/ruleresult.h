@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVector>
 
+#include <cfloat>
+#include <cmath>
+
 // One finding of a rule function. A coded error carries its numeric code; a
 // described error carries code 666 and its own message in `des`. `col` is the
 // 1-based record column, or 0 for "the column the caller is checking".
@@ -28,6 +31,21 @@ inline constexpr int kDescribedErrorCode = 666;
 // The number that the three-decimal text of `amount` (QString::number(amount,
 // 'f', 3)) reads back as.
 double roundedAsThreeDecimalText(double amount);
+
+// std::nearbyint(x) in the default rounding mode (to nearest, ties to even)
+// for |x| < 2^51, the sign of a zero result included, without a library call:
+// adding and taking away 1.5 * 2^52 leaves x rounded to a whole number. Larger
+// magnitudes come back within a few units of x (still above 2^51), NaN and
+// infinities unchanged; callers compare with bounds far below 2^51.
+inline double nearestWhole(double x)
+{
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 && !defined(__FAST_MATH__)
+    const double shifted = x + 6755399441055744.0;
+    return std::copysign(shifted - 6755399441055744.0, x);
+#else
+    return std::nearbyint(x);
+#endif
+}
 
 // What every rule function returns: the errors it found in order, the summary
 // contributions, the error count and the state-7 count. Built empty by the

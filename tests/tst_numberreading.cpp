@@ -67,6 +67,7 @@ private slots:
     void roundingCases_data();
     void roundingCases();
     void roundingGenerated();
+    void nearestWholeIsNearbyint();
 };
 
 void TestNumberReading::readNumberCases_data()
@@ -170,6 +171,27 @@ void TestNumberReading::roundingGenerated()
                                  .arg(actual, 0, 'g', 17)
                                  .arg(expected, 0, 'g', 17)));
     }
+}
+
+// The whole-number rounding used by the summary sums: bit for bit
+// std::nearbyint below 2^51 (ties to even, signed zeros), and far from the
+// callers' bounds above it.
+void TestNumberReading::nearestWholeIsNearbyint()
+{
+    const double cases[] = {0.0, -0.0, 0.3, -0.3, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 1e14 + 0.5, -1e14 - 0.5,
+                            2251799813685247.5, -2251799813685247.5, 123456.4999999, 7.0, -7.0};
+    for (const double x : cases)
+        QVERIFY2(sameBits(nearestWhole(x), std::nearbyint(x)), qPrintable(QString::number(x, 'g', 17)));
+    Random random(51);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, random.below(52));
+        const double x = (double(qint64(random.next() >> 11)) / 9007199254740992.0 - 0.5) * 2.0 * scale;
+        if (!sameBits(nearestWhole(x), std::nearbyint(x)))
+            QFAIL(qPrintable(QString::number(x, 'g', 17)));
+    }
+    for (const double x : {3e15, -3e15, 1e300, double(INFINITY), -double(INFINITY)})
+        QVERIFY(std::fabs(nearestWhole(x)) > 2e15);
+    QVERIFY(std::isnan(nearestWhole(double(NAN))));
 }
 
 QTEST_GUILESS_MAIN(TestNumberReading)

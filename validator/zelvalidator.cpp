@@ -142,6 +142,7 @@ bool ZelValidator::prepare()
     for (ColumnDefinition &column : m_columns) {
         const auto table = m_tables.constFind(column.tableName);
         column.table = table == m_tables.constEnd() ? nullptr : &table.value();
+        column.lookup034 = column.tableName == kTable034;
     }
 
     // 13-15. Ledger and key store.
@@ -214,8 +215,8 @@ void ZelValidator::mergeIntoSummary(const QVector<AggregateEntry> &entries)
         // The stored value is always the number its text reads back as. Sums
         // of three-decimal amounts are exact in thousandths; only beyond that
         // range (or for a fractional count) is the text formed and read back.
-        const double milliA = std::nearbyint(s.sum * 1000.0);
-        const double milliB = std::nearbyint(e.valor * 1000.0);
+        const double milliA = nearestWhole(s.sum * 1000.0);
+        const double milliB = nearestWhole(e.valor * 1000.0);
         const double milli = milliA + milliB;
         const bool exact = std::fabs(milliA) < 1e14 && std::fabs(milliB) < 1e14
             && (!s.count || qint64(milli) % 1000 == 0);
@@ -343,7 +344,9 @@ qint64 ZelValidator::processRecord()
             // Pattern, length and field function depend on the value alone, so a
             // value equal to the column's last one that passed all three passes
             // again (periods, codes, zero amounts repeat record after record).
-            if (column.lastWellFormed.isEmpty() || !sameChars(value, column.lastWellFormed)) {
+            // The same holds for the lookup in a table other than "034".
+            bool isLast = !column.lastWellFormed.isEmpty() && sameChars(value, column.lastWellFormed);
+            if (!isLast) {
                 if (!column.pattern.matches(value)) {
                     addError(3, m_recordNumber, j);
                     keyInvalid = keyInvalid || column.keyPart;
@@ -363,13 +366,24 @@ qint64 ZelValidator::processRecord()
                         mergeRuleResult(result, j);
                     }
                 }
-                if (wellFormed)
+                if (wellFormed) {
                     column.lastWellFormed.setUnicode(value.constData(), value.size()); // a deep copy
+                    column.lastFoundKnown = false;
+                    isLast = true;
+                }
             }
             if (!column.tableName.isEmpty()) {
                 bool found;
-                if (column.tableName != kTable034) {
-                    found = column.table && column.table->contains(value);
+                if (!column.lookup034) {
+                    if (isLast && column.lastFoundKnown) {
+                        found = column.lastFound;
+                    } else {
+                        found = column.table && column.table->contains(value);
+                        if (isLast) {
+                            column.lastFound = found;
+                            column.lastFoundKnown = true;
+                        }
+                    }
                 } else {
                     // Table "034" holds "<previous column>_<book>_<value>" texts; on
                     // column 1, which has no previous column, the previous value
@@ -462,10 +476,11 @@ void ZelValidator::run(QMutex *tableLock)
             const qint64 n = processRecord();
             if (n == 0)
                 break;
-            {
-                QMutexLocker locker(tableLock);
-                cancelled = table.cancelRequestedLocked(m_jobKey);
-            }
+            // The cancel poll and the progress store share one hold of the
+            // lock: a cancel set by another thread is seen by the next poll
+            // either way, and the store keeps the table's flag.
+            QMutexLocker locker(tableLock);
+            cancelled = table.cancelRequestedLocked(m_jobKey);
             if (cancelled)
                 break;
             m_processedBytes += quint64(n) + 1;
@@ -474,7 +489,6 @@ void ZelValidator::run(QMutex *tableLock)
             m_status.nregistros = m_recordNumber;
             m_status.nerrores = m_errorCount;
             m_status.nestado7 = m_state7Total;
-            QMutexLocker locker(tableLock);
             table.storeProgressLocked(m_jobKey, m_status, &m_stored);
         }
     }

@@ -22,9 +22,12 @@ struct ColumnDefinition {
     LengthSpec length;             // "longitud"
     QString previousValue;         // last value seen by the correlative check
     QString lastWellFormed;        // last value that passed pattern, length and field function
+    bool lastFoundKnown = false;   // lastFound holds the table lookup of lastWellFormed
+    bool lastFound = false;
     double runningSum = 0.0;       // sum of absolute values ("acumulador")
     QString tableName;             // "parametro"; empty = no lookup
     const QSet<QString> *table = nullptr; // the job's table of that name; null when it has none
+    bool lookup034 = false;        // the table is "034", looked up with the previous column
     FieldFunction function = nullptr; // "funcion" via the field-function registry
     PatternRule pattern;           // "patron"
     bool mandatory = false;        // "obligatorio"

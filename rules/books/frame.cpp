@@ -11,6 +11,9 @@ namespace {
 // integer reads as 0 (so an empty or lettered state takes the "other state" path).
 int stateValue(const QString &text)
 {
+    // A state is one digit; read it at once, and anything else as before.
+    if (text.size() == 1 && text.at(0).unicode() >= '0' && text.at(0).unicode() <= '9')
+        return text.at(0).unicode() - '0';
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : 0;
