@@ -135,9 +135,10 @@ QString TestEndToEndJobs::bigLedger(int records)
 {
     const QString path = m_dir.filePath(QStringLiteral("big-ledger-%1.txt").arg(++m_files, 4, 10, QLatin1Char('0')));
     QByteArray content;
-    content.reserve(records * 16);
+    // Appended piece by piece: the array then grows geometrically (a "+="
+    // of a concatenation grows it to the exact size every time).
     for (int i = 0; i < records; ++i)
-        content += "K" + QByteArray::number(i / 100000) + '|' + QByteArray::number(i % 100000) + "|12.50|\n";
+        content.append('K').append(QByteArray::number(i / 100000)).append('|').append(QByteArray::number(i % 100000)).append("|12.50|\n");
     writeFile(path, content);
     return path;
 }
@@ -297,7 +298,7 @@ void TestEndToEndJobs::severalJobsAtOnce()
         const QString path = m_dir.filePath(QStringLiteral("parallel%1.txt").arg(i));
         QByteArray content;
         for (int r = 0; r < 20000 + 5000 * i; ++r)
-            content += "P" + QByteArray::number(i) + '|' + QByteArray::number(r % 5000 == 4999 ? 1 : r) + "|1.00|\n";
+            content.append('P').append(QByteArray::number(i)).append('|').append(QByteArray::number(r % 5000 == 4999 ? 1 : r)).append("|1.00|\n");
         QVERIFY(writeFile(path, content));
         const QJsonObject job = basicJob(path, threeColumns());
         requests << command(QStringLiteral("130"), encodeJob(job));

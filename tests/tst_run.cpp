@@ -394,7 +394,7 @@ void TestRun::cancelStopsAndLeavesNothing()
 {
     QByteArray content;
     for (int i = 0; i < 300000; ++i)
-        content += "A|" + QByteArray::number(i % 999999) + "|1.00|\n";
+        content.append("A|").append(QByteArray::number(i % 999999)).append("|1.00|\n");
     const QString root = m_dir.filePath(QStringLiteral("cancel-out"));
     QVERIFY(QDir().mkpath(root));
     QJsonObject job = basicJob(ledger(content), threeColumns());
@@ -427,7 +427,7 @@ void TestRun::releasedRunningJobComesBack()
 {
     QByteArray content;
     for (int i = 0; i < 100000; ++i)
-        content += "A|" + QByteArray::number(i) + "|1.00|\n";
+        content.append("A|").append(QByteArray::number(i)).append("|1.00|\n");
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
     ZelValidator validator(key, encodeJob(basicJob(ledger(content), threeColumns())));
