@@ -153,7 +153,9 @@ bool ZelValidator::prepare()
         m_ledger.close();
         return fail("907");
     }
-    if (!m_keyStore.open(m_keyDatabasePath)) {
+    // A temporary directory that does not exist gives an empty temporary
+    // path, which would put the key database at the file system's root.
+    if (QDir::tempPath().isEmpty() || !m_keyStore.open(m_keyDatabasePath)) {
         m_ledger.close();
         m_keyStore.close();
         return fail("908");
