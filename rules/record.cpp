@@ -25,7 +25,13 @@ const QString &Record::text(int n) const
 
 double Record::number(int n) const
 {
-    return readNumber(text(n));
+    double value;
+    if (m_numbers && m_numbers->find(n, &value))
+        return value;
+    value = readNumber(text(n));
+    if (m_numbers)
+        m_numbers->put(n, value);
+    return value;
 }
 
 QDate Record::date(int n) const
@@ -73,6 +79,8 @@ static bool readPlainDecimal(const QString &text, double *value)
 
 double readNumber(const QString &text)
 {
+    if (text.isEmpty())
+        return 0.0; // no number, like any text that does not convert
     double plain;
     if (readPlainDecimal(text, &plain))
         return plain;

@@ -4,13 +4,60 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+#include <vector>
+
+// Numbers read from the columns of the current record, so that a column that
+// several rules read is converted once. The engine owns one and starts it
+// anew for every record. Used by one thread at a time.
+class RecordNumbers {
+public:
+    // Forgets the numbers of the previous record; the record has `count` columns.
+    void start(int count)
+    {
+        if (int(m_stamps.size()) < count) {
+            m_stamps.resize(size_t(count), 0);
+            m_values.resize(size_t(count), 0.0);
+        }
+        if (++m_current == 0) { // after 2^32 records old stamps could match again
+            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+            m_current = 1;
+        }
+    }
+    // Column n's number if it was read for this record.
+    bool find(int n, double *value) const
+    {
+        if (n < 1 || n > int(m_stamps.size()) || m_stamps[size_t(n - 1)] != m_current)
+            return false;
+        *value = m_values[size_t(n - 1)];
+        return true;
+    }
+    // Keeps column n's number (as readNumber reads its text) for this record.
+    void put(int n, double value)
+    {
+        if (n < 1 || n > int(m_stamps.size()))
+            return;
+        m_stamps[size_t(n - 1)] = m_current;
+        m_values[size_t(n - 1)] = value;
+    }
+
+private:
+    std::vector<quint32> m_stamps; // per column: the record stamp when its number was read
+    std::vector<double> m_values;
+    quint32 m_current = 0;
+};
+
 // Read-only view of one ledger record as a book function sees it: the trimmed
 // field texts of the defined columns, numbered from 1 as in every "col"
 // value. Reading a column beyond the record gives the empty text. The view
-// does not own the texts; they must outlive it.
+// does not own the texts; they must outlive it. With `numbers`, each column
+// read as a number is converted once for the record.
 class Record {
 public:
-    Record(const QString *values, int count) : m_values(values), m_count(count) {}
+    Record(const QString *values, int count, RecordNumbers *numbers = nullptr)
+        : m_values(values), m_count(count), m_numbers(numbers)
+    {
+    }
     explicit Record(const QVector<QString> &values) : m_values(values.constData()), m_count(values.size()) {}
 
     int count() const { return m_count; }
@@ -28,6 +75,7 @@ public:
 private:
     const QString *m_values;
     int m_count;
+    RecordNumbers *m_numbers = nullptr;
 };
 
 // Locale-independent text-to-double conversion ("." decimal separator, surrounding

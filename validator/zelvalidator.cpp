@@ -26,10 +26,20 @@ bool sameText(const QString &a, const QString &b)
     return a.isSharedWith(b) || a == b;
 }
 
-// Equal texts, for the short values of a record: most differ in length.
+// Equal texts, for the short values of a record: most differ in length or
+// early, so a plain loop beats a call to memcmp.
 inline bool sameChars(const QString &a, const QString &b)
 {
-    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+    const int size = a.size();
+    if (size != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (int i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
 }
 
 int intValue(const QVariantMap &map, const char *key)
@@ -308,6 +318,7 @@ qint64 ZelValidator::processRecord()
         return 0;
     const qint64 n = m_lineSize;
     m_fields.set(m_lineData, m_lineSize);
+    m_numbers.start(m_columnCount);
 
     ++m_recordNumber;
     const int errorsBefore = m_errorCount;
@@ -399,8 +410,11 @@ qint64 ZelValidator::processRecord()
                     keyInvalid = keyInvalid || column.keyPart;
                 }
             }
-            if (column.accumulator)
-                column.runningSum += std::fabs(readNumber(value));
+            if (column.accumulator) {
+                const double number = readNumber(value);
+                m_numbers.put(j, number); // the book function may read it again
+                column.runningSum += std::fabs(number);
+            }
             if (column.correlative) {
                 if (!column.previousValue.isEmpty()
                     && value.toLongLong(nullptr, 10) != column.previousValue.toLongLong(nullptr, 10) + 1) {
@@ -429,7 +443,8 @@ qint64 ZelValidator::processRecord()
     }
 
     if (m_errorCount == errorsBefore && m_bookFunction) {
-        const RuleResult result = m_bookFunction(Record(m_values.constData(), m_columnCount), m_bookArguments);
+        const RuleResult result =
+            m_bookFunction(Record(m_values.constData(), m_columnCount, &m_numbers), m_bookArguments);
         if (result.hasErrors())
             mergeRuleResult(result, 0);
         if (!result.aggregates.isEmpty())

@@ -139,6 +139,7 @@ private:
     QVector<int> m_summaryGuess;     // summary index of each aggregate position in the last merge
     StoredProgress m_stored;         // what the last progress store left in the job table
     QVector<QString> m_values;       // current values of the defined columns
+    RecordNumbers m_numbers;         // numbers read from them for the current record
     BookArguments m_bookArguments;
 
     // Ledger reading
