@@ -185,8 +185,13 @@ void TestConcurrency::exitStopsRunningJobs()
     // The exit path: the listener is destroyed while jobs run; every job
     // stops after its current record, every thread ends, and the key
     // databases are gone. Runs last: the stop is never undone.
+    // The ledgers are written first: a job can end while the next ledger is
+    // still being written, and then its key database would be gone already.
+    QStringList ledgers;
+    for (int i = 0; i < 3; ++i)
+        ledgers << ledger(20 + i, 2000000, false);
     for (int i = 0; i < 3; ++i) {
-        const QByteArray reply = ask(request("130", encodeJob(basicJob(ledger(20 + i, 2000000, false), threeColumns())).toLatin1()));
+        const QByteArray reply = ask(request("130", encodeJob(basicJob(ledgers.at(i), threeColumns())).toLatin1()));
         QVERIFY2(reply.startsWith("00|130|"), reply.constData());
     }
     QTRY_COMPARE(QDir(m_tmp.path()).entryList(QDir::Files).size(), 3);
