@@ -46,14 +46,21 @@ bool allAlnum(QStringView text)
 // is too long to be a period part reads as 0.
 qint64 periodPart(const QString &text, int from, int length = -1)
 {
-    if (from >= text.size())
+    const int size = text.size();
+    if (from >= size)
         return 0;
-    const QStringView part = QStringView(text).mid(from, length < 0 ? text.size() - from : length);
-    if (part.size() > 18 || !allDigits(part))
+    // The part is clipped to the text, as QStringView::mid clips it.
+    const int end = length < 0 ? size : qMin(size, from + length);
+    if (end <= from || end - from > 18)
         return 0;
+    const QChar *digits = text.constData();
     qint64 value = 0;
-    for (const QChar c : part)
-        value = value * 10 + (c.unicode() - '0');
+    for (int i = from; i < end; ++i) {
+        const ushort u = digits[i].unicode();
+        if (u < '0' || u > '9')
+            return 0;
+        value = value * 10 + (u - '0');
+    }
     return value;
 }
 

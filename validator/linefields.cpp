@@ -110,15 +110,12 @@ void LineFields::set(const char *bytes, int size)
     }
 }
 
-void LineFields::field(int n, QString *value) const
+// A part that holds a blank: taken as it is when it is its own simplified
+// form (single spaces between words), simplified into a value of its own otherwise.
+void LineFields::blankField(int begin, int end, QString *value) const
 {
-    const int begin = n == 1 ? 0 : m_bars[size_t(n - 2)] + 1;
-    const int end = m_bars[size_t(n - 1)];
     const QChar *text = m_text.constData();
-    // A part of an ASCII line that holds no blank, or any part that is its
-    // own simplified form, is taken as it is: the value then refers to the
-    // line's characters (no copy) and reads them only until the next set().
-    if (!m_blankParts[size_t(n - 1)] || isSimplified(text + begin, text + end))
+    if (isSimplified(text + begin, text + end))
         value->setRawData(text + begin, end - begin);
     else
         *value = QString(text + begin, end - begin).simplified();

@@ -23,9 +23,21 @@ public:
     // often refers to the line's characters without a copy (QString raw
     // data): it and every copy of it are only valid until the next set() or
     // the end of this object; keep a deep copy of a value that must last.
-    void field(int n, QString *value) const;
+    void field(int n, QString *value) const
+    {
+        const int begin = n == 1 ? 0 : m_bars[size_t(n - 2)] + 1;
+        const int end = m_bars[size_t(n - 1)];
+        // A part without blanks is taken as it is: the value refers to the
+        // line's characters (no copy) and reads them only until the next set().
+        if (!m_blankParts[size_t(n - 1)])
+            value->setRawData(m_text.constData() + begin, end - begin);
+        else
+            blankField(begin, end, value);
+    }
 
 private:
+    void blankField(int begin, int end, QString *value) const;
+
     QString m_text;      // the decoded line
     std::vector<int> m_bars;         // positions of the "|" in m_text
     std::vector<char> m_blankParts;  // per field: whether it may hold a blank (then it is checked)
