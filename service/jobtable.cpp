@@ -1,8 +1,12 @@
 #include "service/jobtable.h"
 
+#include "rules/ruleresult.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cmath>
 
 QString ErrorEntry::codText() const
 {
@@ -25,6 +29,26 @@ SummaryEntry SummaryEntry::literal(const QString &atrib, const QString &text)
     entry.text = text;
     entry.isText = true;
     return entry;
+}
+
+double addToSummary(double sum, double amount, bool count)
+{
+    // With a = sum and b = amount the doubles nearest to mA/1000 and mB/1000,
+    // and |a|, |b|, |a + b| below 2^41, each of a, b and the double sum a + b
+    // is within half a unit in the last place (at most 2^-13) of its exact
+    // value, so the double sum is within 0.0002 of (mA + mB)/1000: its
+    // three-decimal text is that number, and it reads back as the double
+    // nearest to it, which one division gives. 2e15 thousandths keeps below
+    // 2^41. A count ('f', 0) needs a whole sum for the same argument.
+    constexpr double kExactBound = 2e15;
+    const double milliA = nearestWhole(sum * 1000.0);
+    const double milliB = nearestWhole(amount * 1000.0);
+    const double milli = milliA + milliB;
+    const bool exact = std::fabs(milliA) < kExactBound && std::fabs(milliB) < kExactBound
+        && std::fabs(milli) < kExactBound && (!count || qint64(milli) % 1000 == 0);
+    if (exact)
+        return milli == 0.0 ? 0.0 : milli / 1000.0; // a zero's text has no sign: it reads back as +0
+    return QString::number(sum + amount, 'f', count ? 0 : 3).toDouble();
 }
 
 QString SummaryEntry::valorText() const

@@ -37,6 +37,13 @@ struct SummaryEntry {
     QString valorText() const;
 };
 
+// The value of a summary entry after adding one more contribution: the
+// number that the text of sum + amount reads back as, QString::number(sum +
+// amount, 'f', count ? 0 : 3).toDouble(). Both arguments must themselves be
+// such read-back numbers (every summary value and aggregate amount is). Sums
+// below 2e12 in magnitude are formed exactly in thousandths, without text.
+double addToSummary(double sum, double amount, bool count);
+
 // The values a host sees of one validation job.
 struct JobStatus {
     int avance = 0;

@@ -6,6 +6,7 @@
 
 #include "rules/record.h"
 #include "rules/ruleresult.h"
+#include "service/jobtable.h"
 
 #include <QtTest>
 
@@ -68,6 +69,7 @@ private slots:
     void roundingCases();
     void roundingGenerated();
     void nearestWholeIsNearbyint();
+    void summarySumsAsText();
 };
 
 void TestNumberReading::readNumberCases_data()
@@ -192,6 +194,43 @@ void TestNumberReading::nearestWholeIsNearbyint()
     for (const double x : {3e15, -3e15, 1e300, double(INFINITY), -double(INFINITY)})
         QVERIFY(std::fabs(nearestWhole(x)) > 2e15);
     QVERIFY(std::isnan(nearestWhole(double(NAN))));
+}
+
+// Summary sums: the number that the text of the sum reads back as, for
+// amounts and counts of every magnitude, around the limit of the exact path
+// (2e12) and beyond it.
+void TestNumberReading::summarySumsAsText()
+{
+    Random random(2012);
+    const auto readBack = [](qint64 milli) { return QString::number(double(milli) / 1000.0, 'f', 3).toDouble(); };
+    for (int i = 0; i < 300000; ++i) {
+        const int digits = 1 + random.below(17);
+        qint64 limit = 1;
+        for (int k = 0; k < digits; ++k)
+            limit *= 10;
+        const qint64 mA = qint64(random.next() % quint64(limit)) * (random.below(4) == 0 ? -1 : 1);
+        const qint64 mB = qint64(random.next() % quint64(qMin<qint64>(limit, 100000000000000LL)))
+            * (random.below(4) == 0 ? -1 : 1);
+        const bool count = random.below(3) == 0;
+        // Counts are whole numbers, as the state counters are; some are not.
+        const qint64 a = count && random.below(10) ? mA / 1000 * 1000 : mA;
+        const qint64 b = count && random.below(10) ? mB / 1000 * 1000 : mB;
+        const double sum = readBack(a);
+        const double amount = readBack(b);
+        const double expected = QString::number(sum + amount, 'f', count ? 0 : 3).toDouble();
+        const double actual = addToSummary(sum, amount, count);
+        if (!sameBits(actual, expected))
+            QFAIL(qPrintable(QStringLiteral("%1 + %2 (count %3): %4 instead of %5")
+                                 .arg(sum, 0, 'f', 3)
+                                 .arg(amount, 0, 'f', 3)
+                                 .arg(count)
+                                 .arg(actual, 0, 'f', 3)
+                                 .arg(expected, 0, 'f', 3)));
+    }
+    // Signed zeros keep the sign their text gives.
+    for (const double a : {0.0, -0.0})
+        for (const double b : {0.0, -0.0})
+            QVERIFY(sameBits(addToSummary(a, b, false), QString::number(a + b, 'f', 3).toDouble()));
 }
 
 QTEST_GUILESS_MAIN(TestNumberReading)

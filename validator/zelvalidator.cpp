@@ -224,19 +224,8 @@ void ZelValidator::mergeIntoSummary(const QVector<AggregateEntry> &entries)
             m_summaryGuess[i] = index;
         }
         SummaryEntry &s = m_status.resumen[index];
-        // The stored value is always the number its text reads back as. Sums
-        // of three-decimal amounts are exact in thousandths; only beyond that
-        // range (or for a fractional count) is the text formed and read back.
-        const double milliA = nearestWhole(s.sum * 1000.0);
-        const double milliB = nearestWhole(e.valor * 1000.0);
-        const double milli = milliA + milliB;
-        const bool exact = std::fabs(milliA) < 1e14 && std::fabs(milliB) < 1e14
-            && (!s.count || qint64(milli) % 1000 == 0);
-        if (exact) {
-            s.sum = milli / 1000.0;
-        } else {
-            s.sum = QString::number(s.sum + e.valor, 'f', s.count ? 0 : 3).toDouble();
-        }
+        // The stored value is always the number its text reads back as.
+        s.sum = addToSummary(s.sum, e.valor, s.count);
         s.merged = true;
     }
 }
