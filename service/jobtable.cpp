@@ -41,6 +41,10 @@ double addToSummary(double sum, double amount, bool count)
     // nearest to it, which one division gives. 2e15 thousandths keeps below
     // 2^41. A count ('f', 0) needs a whole sum for the same argument.
     constexpr double kExactBound = 2e15;
+    // Adding a zero to such a sum gives the sum back (a zero with the sign
+    // its text gives, +0), unless it is a count that is no whole number.
+    if (amount == 0.0 && std::fabs(sum) < 2e12 && (!count || sum == nearestWhole(sum)))
+        return sum == 0.0 ? 0.0 : sum;
     const double milliA = nearestWhole(sum * 1000.0);
     const double milliB = nearestWhole(amount * 1000.0);
     const double milli = milliA + milliB;

@@ -214,7 +214,8 @@ void TestNumberReading::summarySumsAsText()
         const bool count = random.below(3) == 0;
         // Counts are whole numbers, as the state counters are; some are not.
         const qint64 a = count && random.below(10) ? mA / 1000 * 1000 : mA;
-        const qint64 b = count && random.below(10) ? mB / 1000 * 1000 : mB;
+        // A quarter of the contributions are zeros, as most of a record's are.
+        const qint64 b = random.below(4) == 0 ? 0 : count && random.below(10) ? mB / 1000 * 1000 : mB;
         const double sum = readBack(a);
         const double amount = readBack(b);
         const double expected = QString::number(sum + amount, 'f', count ? 0 : 3).toDouble();

@@ -46,8 +46,15 @@ void LineFields::set(const char *bytes, int size)
     unsigned char high = 0;
     for (int i = 0; i < length; ++i)
         high |= static_cast<unsigned char>(bytes[i]);
-    m_bars.clear();
-    m_blankParts.clear();
+    // Room for a separator at every position, so the scans below store
+    // without a capacity check.
+    if (int(m_bars.size()) < length + 1) {
+        m_bars.resize(size_t(length) + 1);
+        m_blankParts.resize(size_t(length) + 1);
+    }
+    int *bars = m_bars.data();
+    char *blankParts = m_blankParts.data();
+    int count = 0;
     if (high < 0x80) {
         // ASCII: widen, then find the separators and the parts that hold a
         // blank (a byte up to " " other than NUL, which cannot be here).
@@ -65,22 +72,22 @@ void LineFields::set(const char *bytes, int size)
         const __m128i aboveBlank = _mm_set1_epi8(' ' + 1);
         for (; i + 16 <= length; i += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
+            unsigned barBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
             const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, aboveBlank)));
-            if (bars == 0) {
+            if (barBits == 0) {
                 blank = blank || blanks != 0;
                 continue;
             }
             unsigned done = 0; // bits below the last bar taken
-            while (bars != 0) {
-                const int bit = __builtin_ctz(bars);
+            while (barBits != 0) {
+                const int bit = __builtin_ctz(barBits);
                 const unsigned below = (1u << bit) - 1;
                 blank = blank || (blanks & below & ~done) != 0;
-                m_bars.push_back(i + bit);
-                m_blankParts.push_back(blank);
+                bars[count] = i + bit;
+                blankParts[count++] = blank;
                 blank = false;
                 done = below | (1u << bit);
-                bars &= bars - 1;
+                barBits &= barBits - 1;
             }
             blank = (blanks & ~done) != 0;
         }
@@ -88,26 +95,28 @@ void LineFields::set(const char *bytes, int size)
         for (; i < length; ++i) {
             const unsigned char b = static_cast<unsigned char>(bytes[i]);
             if (b == '|') {
-                m_bars.push_back(i);
-                m_blankParts.push_back(blank);
+                bars[count] = i;
+                blankParts[count++] = blank;
                 blank = false;
             } else if (b <= ' ') {
                 blank = true;
             }
         }
+        m_count = count;
         return;
     }
     m_text = QString::fromUtf8(bytes, length);
     const QChar *text = m_text.constData();
-    const int count = m_text.size();
+    const int units = m_text.size(); // at most one per byte
     int partStart = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < units; ++i) {
         if (text[i].unicode() == '|') {
-            m_bars.push_back(i);
-            m_blankParts.push_back(!isSimplified(text + partStart, text + i));
+            bars[count] = i;
+            blankParts[count++] = !isSimplified(text + partStart, text + i);
             partStart = i + 1;
         }
     }
+    m_count = count;
 }
 
 // A part that holds a blank: taken as it is when it is its own simplified

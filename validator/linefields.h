@@ -18,7 +18,7 @@ public:
     // or not ("\n", or "\r\n" counted as "\n"), it never reaches a field.
     void set(const char *bytes, int size);
     // Number of "|" in the line (up to its first NUL).
-    int fieldCount() const { return int(m_bars.size()); }
+    int fieldCount() const { return m_count; }
     // Field n (1-based, at most fieldCount()) into *value. The value most
     // often refers to the line's characters without a copy (QString raw
     // data): it and every copy of it are only valid until the next set() or
@@ -39,6 +39,7 @@ private:
     void blankField(int begin, int end, QString *value) const;
 
     QString m_text;      // the decoded line
-    std::vector<int> m_bars;         // positions of the "|" in m_text
+    std::vector<int> m_bars;         // positions of the "|" in m_text (the first m_count)
     std::vector<char> m_blankParts;  // per field: whether it may hold a blank (then it is checked)
+    int m_count = 0;                 // number of "|"
 };

@@ -328,9 +328,11 @@ qint64 ZelValidator::processRecord()
     if (fieldsChecked) {
         bool keyInvalid = false;
         m_keyStore.clearKey();
+        ColumnDefinition *columns = m_columns.data(); // unshared: no copy, one check per record
+        QString *values = m_values.data();
         for (int j = 1; j <= m_columnCount; ++j) {
-            ColumnDefinition &column = m_columns[j - 1];
-            QString &value = m_values[j - 1];
+            ColumnDefinition &column = columns[j - 1];
+            QString &value = values[j - 1];
             m_fields.field(j, &value);
             if (value.isEmpty()) {
                 if (column.mandatory) {
@@ -390,7 +392,7 @@ qint64 ZelValidator::processRecord()
                     // Table "034" holds "<previous column>_<book>_<value>" texts; on
                     // column 1, which has no previous column, the previous value
                     // counts as empty, so the looked-up text is "_<book>_<value>".
-                    const QString previous = j > 1 ? m_values[j - 2] : QString();
+                    const QString previous = j > 1 ? values[j - 2] : QString();
                     found = previous == QLatin1String("09")
                         || inTable(kTable034, previous + QLatin1Char('_') + m_bookCode + QLatin1Char('_') + value);
                 }
