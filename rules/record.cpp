@@ -3,11 +3,6 @@
 #include <cmath>
 
 namespace {
-const QString &emptyText()
-{
-    static const QString empty;
-    return empty;
-}
 
 inline int digit(QChar c)
 {
@@ -16,11 +11,10 @@ inline int digit(QChar c)
 }
 } // namespace
 
-const QString &Record::text(int n) const
+const QString &Record::emptyText()
 {
-    if (n < 1 || n > m_count)
-        return emptyText();
-    return m_values[n - 1];
+    static const QString empty;
+    return empty;
 }
 
 double Record::number(int n) const

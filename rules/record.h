@@ -63,16 +63,37 @@ public:
     int count() const { return m_count; }
 
     // Text of column n (1-based); empty when n is outside the record.
-    const QString &text(int n) const;
+    const QString &text(int n) const
+    {
+        if (n < 1 || n > m_count)
+            return emptyText();
+        return m_values[n - 1];
+    }
     // Column n read as a number: "." decimal separator, surrounding blanks
     // ignored, text that is not a number reads as 0.
     double number(int n) const;
     // Column n read as a strict "dd/MM/yyyy" date; an invalid QDate otherwise.
     QDate date(int n) const;
     // Whether column n holds exactly the text s.
-    bool is(int n, QLatin1String s) const { return text(n) == s; }
+    bool is(int n, QLatin1String s) const { return equalsLatin1(text(n), s); }
+
+    // Whether `text` holds exactly the Latin-1 text `s` (QString == QLatin1String, inline).
+    static bool equalsLatin1(const QString &text, QLatin1String s)
+    {
+        if (text.size() != s.size())
+            return false;
+        const QChar *t = text.constData();
+        const char *l = s.data();
+        for (int i = 0; i < s.size(); ++i) {
+            if (t[i].unicode() != ushort(static_cast<unsigned char>(l[i])))
+                return false;
+        }
+        return true;
+    }
 
 private:
+    static const QString &emptyText();
+
     const QString *m_values;
     int m_count;
     RecordNumbers *m_numbers = nullptr;

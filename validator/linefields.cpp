@@ -56,50 +56,67 @@ void LineFields::set(const char *bytes, int size)
     char *blankParts = m_blankParts.data();
     int count = 0;
     if (high < 0x80) {
-        // ASCII: widen, then find the separators and the parts that hold a
-        // blank (a byte up to " " other than NUL, which cannot be here).
+        // ASCII: widen, then find the separators and the parts that are not
+        // their own simplified form. A blank (a byte up to " "; NUL cannot be
+        // here) makes its part irregular unless it is a single space between
+        // two characters that are neither blanks nor separators.
         m_text.resize(length);
         QChar *out = m_text.data();
         for (int i = 0; i < length; ++i)
             out[i] = QChar(ushort(static_cast<unsigned char>(bytes[i])));
-        bool blank = false;
+        const auto edge = [bytes, length](int k) { // blank, separator, or outside the line
+            if (k < 0 || k >= length)
+                return true;
+            const unsigned char c = static_cast<unsigned char>(bytes[k]);
+            return c <= ' ' || c == '|';
+        };
+        bool irregular = false;
         int i = 0;
 #ifdef __SSE2__
-        // Sixteen bytes at a time: a mask of the "|" and one of the blanks
-        // (bytes up to " "; all bytes are below 0x80 here, so a signed
-        // compare is right), then the set bits in order.
+        // Sixteen bytes at a time: masks of the separators, blanks and spaces
+        // (all bytes are below 0x80 here, so signed compares are right), the
+        // irregular blanks from them, then the separators in order.
         const __m128i bar = _mm_set1_epi8('|');
+        const __m128i space = _mm_set1_epi8(' ');
         const __m128i aboveBlank = _mm_set1_epi8(' ' + 1);
         for (; i + 16 <= length; i += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
             unsigned barBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, bar)));
             const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, aboveBlank)));
+            unsigned odd = 0; // irregular blanks of this block
+            if (blanks != 0) {
+                const unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
+                const unsigned edges = blanks | barBits;
+                const unsigned before = (edges << 1) | (edge(i - 1) ? 1u : 0u);
+                const unsigned after = (edges >> 1) | (edge(i + 16) ? 0x8000u : 0u);
+                odd = (blanks & ~spaces) | (spaces & (before | after));
+            }
             if (barBits == 0) {
-                blank = blank || blanks != 0;
+                irregular = irregular || odd != 0;
                 continue;
             }
             unsigned done = 0; // bits below the last bar taken
             while (barBits != 0) {
                 const int bit = __builtin_ctz(barBits);
                 const unsigned below = (1u << bit) - 1;
-                blank = blank || (blanks & below & ~done) != 0;
+                irregular = irregular || (odd & below & ~done) != 0;
                 bars[count] = i + bit;
-                blankParts[count++] = blank;
-                blank = false;
+                blankParts[count++] = irregular;
+                irregular = false;
                 done = below | (1u << bit);
                 barBits &= barBits - 1;
             }
-            blank = (blanks & ~done) != 0;
+            irregular = (odd & ~done) != 0;
         }
 #endif
         for (; i < length; ++i) {
             const unsigned char b = static_cast<unsigned char>(bytes[i]);
             if (b == '|') {
                 bars[count] = i;
-                blankParts[count++] = blank;
-                blank = false;
+                blankParts[count++] = irregular;
+                irregular = false;
             } else if (b <= ' ') {
-                blank = true;
+                irregular = irregular || b != ' ' || edge(i - 1) || edge(i + 1);
             }
         }
         m_count = count;

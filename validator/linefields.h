@@ -40,6 +40,6 @@ private:
 
     QString m_text;      // the decoded line
     std::vector<int> m_bars;         // positions of the "|" in m_text (the first m_count)
-    std::vector<char> m_blankParts;  // per field: whether it may hold a blank (then it is checked)
+    std::vector<char> m_blankParts;  // per field: whether it may not be its own simplified form
     int m_count = 0;                 // number of "|"
 };

@@ -58,7 +58,7 @@ public:
     // The state's integer value as the period checks use it ("01" is 1; text that is no number is 0).
     int state() const { return m_state; }
     // Whether the state text is exactly `s` (the summary rules compare text, not value).
-    bool stateIs(QLatin1String s) const { return stateText() == s; }
+    bool stateIs(QLatin1String s) const { return Record::equalsLatin1(stateText(), s); }
     // The record period P: the text of column 1.
     const QString &period() const { return m_record.text(kPeriodColumn); }
     // The job period: the "periodo" argument.
