@@ -21,6 +21,15 @@ using zeltest::Exchange;
 
 namespace {
 
+// Ledger sizes shrink under ThreadSanitizer, which runs the jobs many times
+// slower; they stay large enough for the jobs to be running while the
+// commands race them.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kScale = 4;
+#else
+constexpr int kScale = 1;
+#endif
+
 QJsonArray threeColumns()
 {
     return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
@@ -75,6 +84,7 @@ QString TestConcurrency::ledger(int index, int records, bool withFaults)
 {
     const QString path = m_dir.filePath(QStringLiteral("ledger-%1.txt").arg(index));
     QByteArray content;
+    content.reserve(records * 24); // appending with a builder reserves only what it needs
     for (int r = 0; r < records; ++r) {
         const bool fault = withFaults && r % 997 == 5;
         content += (fault ? "x" : "K") + QByteArray::number(index) + '|' + QByteArray::number(r) + '|'
@@ -141,7 +151,7 @@ void TestConcurrency::cancelAndReleaseRaceRunningJobs()
     // released after its last store) or finished with every record read.
     QList<QByteArray> keys;
     for (int i = 0; i < 4; ++i) {
-        const QByteArray reply = ask(request("130", encodeJob(basicJob(ledger(10 + i, 1000000, false), threeColumns())).toLatin1()));
+        const QByteArray reply = ask(request("130", encodeJob(basicJob(ledger(10 + i, 1000000 / kScale, false), threeColumns())).toLatin1()));
         QVERIFY2(reply.startsWith("00|130|"), reply.constData());
         keys << reply.mid(7);
     }
@@ -168,7 +178,7 @@ void TestConcurrency::cancelAndReleaseRaceRunningJobs()
         const QByteArray report = ask(request("150", keys.at(i)));
         if (report == "98|150")
             continue;
-        QVERIFY2(report.contains("\"avance\": 100") && report.contains("\"nregistros\": 1000000")
+        QVERIFY2(report.contains("\"avance\": 100") && report.contains("\"nregistros\": " + QByteArray::number(1000000 / kScale))
                      && report.contains("\"nerrores\": 0"),
                  report.left(300).constData());
         QCOMPARE(ask(request("160", keys.at(i))), QByteArray("00|160"));
@@ -189,7 +199,7 @@ void TestConcurrency::exitStopsRunningJobs()
     // still being written, and then its key database would be gone already.
     QStringList ledgers;
     for (int i = 0; i < 3; ++i)
-        ledgers << ledger(20 + i, 2000000, false);
+        ledgers << ledger(20 + i, 2000000 / kScale, false);
     for (int i = 0; i < 3; ++i) {
         const QByteArray reply = ask(request("130", encodeJob(basicJob(ledgers.at(i), threeColumns())).toLatin1()));
         QVERIFY2(reply.startsWith("00|130|"), reply.constData());

@@ -1,0 +1,307 @@
+// Faults around the real executable on port 1984: a temporary directory where
+// no key database can be made, peers that close before their reply or never
+// read it, SIGTERM while jobs run, and a listener that takes connections on
+// 127.0.0.1 only.
+#include "support/enginetestutil.h"
+#include "support/servicetestutil.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace zeltest;
+
+namespace {
+
+QByteArray command(const QByteArray &code, const QByteArray &value)
+{
+    return code + '|' + value + "|#CQ#";
+}
+
+QJsonArray threeColumns()
+{
+    return QJsonArray{jobColumn(QStringLiteral("&8"), QStringLiteral("[A-Z0-9]+"), true, true),
+                      jobColumn(QStringLiteral("1-7"), QStringLiteral("[0-9]+"), false, true),
+                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
+}
+
+int countEntries(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+}
+
+// Threads of a process, from /proc.
+int threadCount(qint64 pid)
+{
+    return countEntries(QStringLiteral("/proc/%1/task").arg(pid));
+}
+
+int descriptorCount(qint64 pid)
+{
+    return countEntries(QStringLiteral("/proc/%1/fd").arg(pid));
+}
+
+// A raw socket to 127.0.0.1:1984 (or another loopback address), connected,
+// or -1.
+int connectRaw(const char *address, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(kServicePort);
+    ::inet_pton(AF_INET, address, &peer.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestEndToEndFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void temporaryDirectoryUnusable_data();
+    void temporaryDirectoryUnusable();
+    void peersThatCloseBeforeTheReply();
+    void peerThatNeverReads();
+    void sigtermWhileJobsRun();
+    void listensOnLoopbackOnly();
+
+private:
+    bool start(const QString &tmpdir = QString());
+    QByteArray ask(const QByteArray &text) { return request(kServicePort, text); }
+    QString bigLedger(int records);
+    QStringList keyFiles() const { return QDir(m_tmp.path()).entryList({QStringLiteral("*.idx")}, QDir::Files); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_tmp;
+    std::unique_ptr<ServiceProcess> m_service;
+    int m_files = 0;
+};
+
+void TestEndToEndFaults::initTestCase()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_tmp.isValid());
+}
+
+void TestEndToEndFaults::init()
+{
+    QVERIFY(waitForPortFree(kServicePort, 30000));
+}
+
+void TestEndToEndFaults::cleanup()
+{
+    if (m_service && m_service->isRunning()) {
+        ask("170|#CQ#");
+        m_service->waitForExit(60000);
+    }
+    m_service.reset();
+}
+
+bool TestEndToEndFaults::start(const QString &tmpdir)
+{
+    m_service = std::make_unique<ServiceProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmpdir.isEmpty() ? m_tmp.path() : tmpdir);
+    return m_service->startListening({QStringLiteral("--headless")}, env);
+}
+
+QString TestEndToEndFaults::bigLedger(int records)
+{
+    const QString path = m_dir.filePath(QStringLiteral("big-%1.txt").arg(++m_files));
+    QByteArray content;
+    content.reserve(records * 20);
+    for (int i = 0; i < records; ++i)
+        content += "K" + QByteArray::number(i / 1000000) + '|' + QByteArray::number(i % 1000000) + "|12.50|\n";
+    writeFile(path, content);
+    return path;
+}
+
+void TestEndToEndFaults::temporaryDirectoryUnusable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a plain file") << "file";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestEndToEndFaults::temporaryDirectoryUnusable()
+{
+    // We run as root, so a directory without write permission would still be
+    // written: the temporary directory is a plain file, or does not exist.
+    QFETCH(QString, kind);
+    const QString tmp = m_dir.filePath(QStringLiteral("tmpdir-") + kind);
+    if (kind == QLatin1String("file"))
+        QVERIFY(writeFile(tmp, "not a directory"));
+    QVERIFY(start(tmp));
+    const QString root = m_dir.filePath(QStringLiteral("out-908-") + kind);
+    QVERIFY(QDir().mkpath(root));
+    const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
+    QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
+    QJsonObject job = basicJob(ledger, threeColumns());
+    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
+    job.insert(QStringLiteral("generateDetail"), 1);
+    job.insert(QStringLiteral("pathDovraZel"), root);
+    QCOMPARE(ask(command("130", encodeJob(job).toLatin1())), QByteArray("94|130|908"));
+    // The key was discarded, nothing was created, and the service goes on.
+    QCOMPARE(ask("140|1|#CQ#"), QByteArray("98|140"));
+    QCOMPARE(countEntries(root), 0);
+    QVERIFY(QDir(QStringLiteral("/")).entryList({QStringLiteral("*.idx")}, QDir::Files).isEmpty());
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
+}
+
+void TestEndToEndFaults::peersThatCloseBeforeTheReply()
+{
+    QVERIFY(start());
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
+    const qint64 pid = m_service->pid();
+    QTRY_VERIFY(threadCount(pid) > 0);
+    const int threadsBefore = threadCount(pid);
+    const int descriptorsBefore = descriptorCount(pid);
+
+    // Fifty peers send a request and close at once without reading: five
+    // submit jobs and close normally, the others leave with a reset.
+    const QString ledger = bigLedger(20000);
+    const QByteArray job = command("130", encodeJob(basicJob(ledger, threeColumns())).toLatin1());
+    for (int i = 0; i < 50; ++i) {
+        const int fd = connectRaw("127.0.0.1");
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(fd, i % 10 == 0 ? job : (i % 2 ? QByteArray("110|#CQ#") : QByteArray("150|1|#CQ#"))));
+        if (i % 10 != 0) {
+            linger hard{1, 0}; // the others leave with a reset
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        ::close(fd);
+    }
+    // The service is still there, and every thread and descriptor it took
+    // for them is given back; the jobs whose peers left still ran to their
+    // end (their entries hold the final report).
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(pid), threadsBefore, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(descriptorCount(pid), descriptorsBefore, 30000);
+    int finished = 0;
+    for (int key = 1; key <= 5; ++key) {
+        const QByteArray report = ask(command("150", QByteArray::number(key)));
+        if (report.contains("\"avance\": 100") && report.contains("\"nregistros\": 20000"))
+            ++finished;
+    }
+    QCOMPARE(finished, 5);
+    QVERIFY(keyFiles().isEmpty());
+    QVERIFY(m_service->isRunning());
+}
+
+void TestEndToEndFaults::peerThatNeverReads()
+{
+    // A result report of some 40 MB (a job whose accumulator column is
+    // described by 40 MB of text) asked by a peer that never reads it: the
+    // service gives up writing after its write wait (20 s), and serves others
+    // meanwhile.
+    QVERIFY(start());
+    const qint64 pid = m_service->pid();
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
+    const int threadsBefore = threadCount(pid);
+    const int descriptorsBefore = descriptorCount(pid);
+
+    const QString ledger = m_dir.filePath(QStringLiteral("never-read.txt"));
+    QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
+    QJsonArray columns = threeColumns();
+    QJsonObject amount = columns.at(2).toObject();
+    amount.insert(QStringLiteral("acumulador"), true);
+    amount.insert(QStringLiteral("descripcion"), QString(40 * 1000 * 1000, QLatin1Char('m')));
+    columns.replace(2, amount);
+    const QByteArray submitted = ask(command("130", encodeJob(basicJob(ledger, columns)).toLatin1()));
+    QVERIFY2(submitted.startsWith("00|130|"), submitted.constData());
+    const QByteArray key = submitted.mid(7);
+    QTRY_VERIFY(ask(command("140", key)).contains("\"avance\": 100"));
+
+    const int fd = connectRaw("127.0.0.1", 4096);
+    QVERIFY(fd >= 0);
+    QVERIFY(sendAll(fd, command("150", key)));
+    QElapsedTimer timer;
+    timer.start();
+    // While that reply is stuck, other requests are answered.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
+    QCOMPARE(ask(command("140", key)).left(7), QByteArray("00|140|"));
+    // The stuck connection's thread gives up after its write wait.
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(pid), threadsBefore, 60000);
+    QVERIFY(timer.elapsed() >= 15000);
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(descriptorCount(pid), descriptorsBefore, 30000);
+    QCOMPARE(ask(command("160", key)), QByteArray("00|160"));
+    QVERIFY(m_service->isRunning());
+}
+
+void TestEndToEndFaults::sigtermWhileJobsRun()
+{
+    QVERIFY(start());
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray reply = ask(command("130", encodeJob(basicJob(bigLedger(1500000), threeColumns())).toLatin1()));
+        QVERIFY2(reply.startsWith("00|130|"), reply.constData());
+    }
+    QTRY_COMPARE(keyFiles().size(), 3);
+    m_service->sendSignal(SIGTERM);
+    QVERIFY(m_service->waitForExit(60000));
+    QVERIFY(!m_service->crashed());
+    QCOMPARE(m_service->exitCode(), 0);
+    QVERIFY2(keyFiles().isEmpty(), qPrintable(keyFiles().join(QLatin1Char(' '))));
+}
+
+void TestEndToEndFaults::listensOnLoopbackOnly()
+{
+    QVERIFY(start());
+    // Every listening socket on port 1984 (state 0A) is bound to 127.0.0.1.
+    int listening = 0;
+    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 4 || fields.at(3) != "0A" || !fields.at(1).endsWith(":07C0"))
+                continue;
+            ++listening;
+            QCOMPARE(fields.at(1), QByteArray("0100007F:07C0"));
+        }
+    }
+    QVERIFY(listening >= 1);
+    // Another loopback address of this machine finds nobody listening.
+    const int fd = connectRaw("127.0.0.2");
+    if (fd >= 0)
+        ::close(fd);
+    QVERIFY(fd < 0);
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEndFaults)
+#include "tst_e2e_faults.moc"
