@@ -6,7 +6,10 @@
 //   zelbench [--records N (1000000)] [--books 080100,140100] [--seed S (1)]
 //            [--faults-per-million F] [--dir DIR] [--keep] [--service PATH]
 //            [--no-service] [--passes raw,straightforward,engine,service,pair]
-//            [--rss-sizes N1,N2,...]
+//            [--repeat N] [--rss-sizes N1,N2,...]
+//
+// With --repeat N every pass runs N times on the same files and the fastest
+// run is shown: other programs on the machine only ever slow a run down.
 //
 // Without --faults-per-million about 300 records of each ledger carry a fault
 // (1 % for ledgers of up to 30,000 records), so that the engine stays below
@@ -42,6 +45,7 @@ struct Settings {
     std::int64_t faultsPerMillion = -1; // -1: about 300 faulty records per ledger
     QString dir;
     bool keep = false;
+    int repeat = 1; // each pass runs this many times; the fastest run counts
     bool service = true;
     QStringList passes{QStringLiteral("raw"), QStringLiteral("straightforward"), QStringLiteral("engine"),
                        QStringLiteral("service"), QStringLiteral("pair")};
@@ -54,7 +58,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: zelbench [--records N] [--books 080100,140100] [--seed S] [--faults-per-million F]\n"
                  "                [--dir DIR] [--keep] [--service PATH] [--no-service]\n"
-                 "                [--passes raw,straightforward,engine,service,pair] [--rss-sizes N1,N2,...]\n");
+                 "                [--passes raw,straightforward,engine,service,pair] [--repeat N]\n"
+                 "                [--rss-sizes N1,N2,...]\n");
 }
 
 bool parseArguments(const QStringList &args, Settings *s)
@@ -83,6 +88,8 @@ bool parseArguments(const QStringList &args, Settings *s)
             s->faultsPerMillion = value.toLongLong(&ok);
         else if (arg == QLatin1String("--dir"))
             s->dir = value;
+        else if (arg == QLatin1String("--repeat"))
+            s->repeat = value.toInt(&ok);
         else if (arg == QLatin1String("--passes"))
             s->passes = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (arg == QLatin1String("--service"))
@@ -102,7 +109,7 @@ bool parseArguments(const QStringList &args, Settings *s)
         if (book != QLatin1String("080100") && book != QLatin1String("140100"))
             return false;
     }
-    return s->records > 0 && !s->books.isEmpty() && s->faultsPerMillion <= 1000000;
+    return s->records > 0 && !s->books.isEmpty() && s->faultsPerMillion <= 1000000 && s->repeat >= 1;
 }
 
 std::uint32_t faultsFor(const Settings &s, std::int64_t records)
@@ -177,6 +184,21 @@ void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
     ++g_engineMessages;
 }
 
+// The fastest of `times` runs of a pass (by wall time); a failed run is returned at once.
+template <typename Pass>
+PassResult fastest(int times, Pass pass)
+{
+    PassResult best;
+    for (int i = 0; i < times; ++i) {
+        const PassResult run = pass();
+        if (!run.ok)
+            return run;
+        if (!best.ok || run.seconds < best.seconds)
+            best = run;
+    }
+    return best;
+}
+
 double rate(const PassResult &r)
 {
     return r.seconds > 0 ? double(r.records) / r.seconds : 0.0;
@@ -222,15 +244,16 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
     const auto wanted = [&s](const char *pass) { return s.passes.contains(QLatin1String(pass)); };
     PassResult raw, plain, engine, service;
     if (wanted("raw")) {
-        raw = rawPass(path);
+        raw = fastest(s.repeat, [&] { return rawPass(path); });
         printPass("raw", raw, QStringLiteral("(checksum %1)").arg(raw.checksum));
     }
     if (wanted("straightforward")) {
-        plain = straightforwardPass(path, columnPatterns(job));
+        const QStringList patterns = columnPatterns(job);
+        plain = fastest(s.repeat, [&] { return straightforwardPass(path, patterns); });
         printPass("straightforward", plain, QStringLiteral("(errors = pattern misses)"));
     }
     if (wanted("engine")) {
-        engine = enginePass(jobText);
+        engine = fastest(s.repeat, [&] { return enginePass(jobText); });
         printPass("engine", engine);
     }
     qint64 rssKb = -1;
@@ -240,7 +263,7 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
         if (!server.start(s.executable, serviceLog(dir), &service.failure)) {
             printPass("service", service);
         } else {
-            service = servicePass(server, jobText);
+            service = fastest(s.repeat, [&] { return servicePass(server, jobText); });
             rssKb = server.peakRssKb();
             server.stop();
             printPass("service", service, QStringLiteral("peak RSS %1 MB").arg(double(rssKb) / 1024.0, 0, 'f', 1));
@@ -289,9 +312,9 @@ int benchPair(const Settings &s, const QString &dir, const QStringList &jobTexts
         printPass("pair", failed);
         return 1;
     }
-    const PassResult sequence = serviceInSequencePass(server, pair);
+    const PassResult sequence = fastest(s.repeat, [&] { return serviceInSequencePass(server, pair); });
     printPass("one after other", sequence);
-    const PassResult together = serviceTogetherPass(server, pair);
+    const PassResult together = fastest(s.repeat, [&] { return serviceTogetherPass(server, pair); });
     const qint64 rssKb = server.peakRssKb();
     server.stop();
     printPass("together", together, QStringLiteral("peak RSS %1 MB").arg(double(rssKb) / 1024.0, 0, 'f', 1));

@@ -33,8 +33,11 @@ bool ZelBerkeley::openExclusive(const QString &path)
     if (db_create(&db, nullptr, 0) != 0)
         return false;
     m_db = db;
-    // A larger cache keeps the B-tree of a big ledger in memory.
-    db->set_cachesize(db, 0, 16 * 1024 * 1024, 1);
+    // Record keys mostly grow with the ledger (entry numbers rise), so
+    // inserts touch the right edge of the tree and a small cache serves as
+    // well as a large one; 4 MiB keeps a job's memory the same from a
+    // hundred thousand records to millions, and several jobs side by side.
+    db->set_cachesize(db, 0, 4 * 1024 * 1024, 1);
     db->set_bt_compare(db, compareKeys);
     db->set_pagesize(db, 16384);
     const QByteArray file = QFile::encodeName(path);
@@ -152,7 +155,8 @@ bool ZelBerkeley::insert()
 void ZelBerkeley::close()
 {
     if (m_db) {
-        m_db->close(m_db, 0);
+        // The file is deleted next: writing the cached pages out first would be wasted.
+        m_db->close(m_db, DB_NOSYNC);
         m_db = nullptr;
     }
     if (!m_filePath.isEmpty()) {
