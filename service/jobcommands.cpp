@@ -8,6 +8,10 @@
 
 #include <QTcpSocket>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // At program exit every running job is asked to stop after its current
@@ -42,19 +46,27 @@ QString validateCommand(const QStringList &fields, QTcpSocket *socket)
 {
     if (!hasValue(fields))
         return missingValue(fields);
-    JobTable &table = JobTable::instance();
-    const QString key = table.newJob();
-    ZelValidator validator(key, fields.at(1));
-    if (!validator.prepare()) {
-        table.remove(key);
-        return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());
+    {
+        JobTable &table = JobTable::instance();
+        const QString key = table.newJob();
+        ZelValidator validator(key, fields.at(1));
+        if (!validator.prepare()) {
+            table.remove(key);
+            return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());
+        }
+        // Written like every other reply: QTcpSocket::waitForBytesWritten()
+        // would read first and, seeing a peer that has shut down its sending
+        // side, drop the connection with the job key unsent.
+        if (socket)
+            LibroThread::sendReply(socket, composeReply(QLatin1String(kReplyDone), fields.at(0), key));
+        validator.run(table.lock());
     }
-    // Written like every other reply: QTcpSocket::waitForBytesWritten() would
-    // read first and, seeing a peer that has shut down its sending side, drop
-    // the connection with the job key unsent.
-    if (socket)
-        LibroThread::sendReply(socket, composeReply(QLatin1String(kReplyDone), fields.at(0), key));
-    validator.run(table.lock());
+#if defined(__GLIBC__)
+    // A job's buffers were freed with the validator; hand the free pages of
+    // every allocator arena back to the system, so that a service that ran
+    // big jobs does not keep their memory while it waits for the next one.
+    ::malloc_trim(0);
+#endif
     return QLatin1String(kNoReturn);
 }
 
