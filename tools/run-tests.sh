@@ -6,6 +6,12 @@
 #   ZEL_BUILD_DIR           normal build directory (default: build-release)
 #   ZEL_SANITIZE_BUILD_DIR  sanitizer build directory (default: build-sanitize)
 #   ZEL_SKIP_SANITIZE=1     run the normal pass only
+# Then the concurrency tests under ThreadSanitizer, and every fuzz target for
+# a bounded time (libFuzzer, clang++-14); a report or finding fails the run.
+#   ZEL_TSAN_BUILD_DIR      ThreadSanitizer build directory (default: build-tsan)
+#   ZEL_FUZZ_BUILD_DIR      fuzz build directory (default: build-fuzz)
+#   ZEL_FUZZ_SECONDS        seconds each fuzz target runs (default: 40)
+#   ZEL_SKIP_TSAN=1, ZEL_SKIP_FUZZ=1  leave out those passes
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -66,5 +72,32 @@ if [ "${ZEL_SKIP_SANITIZE:-0}" != "1" ]; then
         grep -E -B2 -A40 'FAIL!|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log" | head -400 || true
         exit "$status"
     fi
+fi
+
+if [ "${ZEL_SKIP_TSAN:-0}" != "1" ]; then
+    tsan_dir="${ZEL_TSAN_BUILD_DIR:-$source_dir/build-tsan}"
+    tsan_tests="tst_jobtable tst_run tst_protocol tst_concurrency"
+    echo "== ThreadSanitizer build (concurrency tests)"
+    cmake -S "$source_dir" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON
+    # shellcheck disable=SC2086
+    cmake --build "$tsan_dir" -j "$jobs" --target $tsan_tests
+    echo "== Concurrency tests under ThreadSanitizer"
+    # Qt is not built with the sanitizer: tests/support/tsanqtlocks.cpp shows
+    # it Qt's mutexes, ignore_noninstrumented_modules leaves out what the
+    # interceptors do on behalf of Qt's own code, tools/tsan.supp says why
+    # its one entry is there. Any report ends the test with a failure.
+    TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$source_dir/tools/tsan.supp" \
+        run_isolated ctest --test-dir "$tsan_dir" --output-on-failure -j "$jobs" \
+        -R "^($(echo "$tsan_tests" | tr ' ' '|'))\$"
+fi
+
+if [ "${ZEL_SKIP_FUZZ:-0}" != "1" ]; then
+    fuzz_dir="${ZEL_FUZZ_BUILD_DIR:-$source_dir/build-fuzz}"
+    echo "== Fuzz build (libFuzzer, clang++-14)"
+    cmake -S "$source_dir" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DZEL_FUZZ=ON -DZEL_FUZZ_SECONDS="${ZEL_FUZZ_SECONDS:-40}"
+    cmake --build "$fuzz_dir" -j "$jobs" --target zelfuzz
+    echo "== Fuzz targets, ${ZEL_FUZZ_SECONDS:-40} s each (seed and regression corpora in tests/fuzz)"
+    ctest --test-dir "$fuzz_dir" --output-on-failure -j "$jobs"
 fi
 echo "== All tests passed in $(( $(date +%s) - start )) s"
