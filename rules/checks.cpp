@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -498,8 +499,11 @@ bool isValidRuc(const QString &text)
 
 bool isInList(const QString &text, const QStringList &list)
 {
+    // Length first, then the characters, without a call per entry.
+    const int size = text.size();
+    const QChar *chars = text.constData();
     for (const QString &entry : list) {
-        if (entry == text)
+        if (entry.size() == size && std::equal(chars, chars + size, entry.constData()))
             return true;
     }
     return false;

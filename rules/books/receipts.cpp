@@ -3,6 +3,8 @@
 #include "rules/checks.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <QVector>
 
 namespace {
@@ -221,7 +223,8 @@ Group groupOf(const QString &type, const ReceiptTables &tables)
 const CodeSet *typesFor(const QVector<TypeList> &lists, const QString &key)
 {
     for (const TypeList &list : lists) {
-        if (list.key == key)
+        if (list.key.size() == key.size() && std::equal(key.constData(), key.constData() + key.size(),
+                                                        list.key.constData()))
             return &list.types;
     }
     return nullptr;

@@ -245,7 +245,7 @@ RuleResult checkSalesRecord(const SalesLayout &book, const Record &record, const
     for (const QString &key : keys.states)
         result.addAggregate(key, 0);
     for (int i = 0; i < 5; ++i) {
-        if (frame.stateText() == keys.stateTexts[i]) {
+        if (Record::equalsLatin1(frame.stateText(), keys.stateTexts[i])) {
             result.addAggregate(keys.states[i], 1);
             break;
         }
