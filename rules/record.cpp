@@ -42,29 +42,35 @@ static bool readPlainDecimal(const QString &text, double *value)
 {
     static const double powers[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const int size = text.size();
+    if (size > 17) // sign, 15 digits and the point at most
+        return false;
     const QChar *p = text.constData();
-    const QChar *end = p + text.size();
+    const QChar *end = p + size;
     const bool negative = p < end && p->unicode() == '-';
     if (negative)
         ++p;
+    // Whole part, then the decimals after a point.
     qint64 mantissa = 0;
-    int digits = 0;
-    int decimals = -1; // -1 until the point
-    for (; p < end; ++p) {
-        const ushort u = p->unicode();
-        if (u >= '0' && u <= '9') {
-            if (++digits > 15)
-                return false;
-            mantissa = mantissa * 10 + (u - '0');
-            if (decimals >= 0)
-                ++decimals;
-        } else if (u == '.' && decimals < 0 && digits > 0) {
-            decimals = 0;
-        } else {
+    const QChar *wholeStart = p;
+    for (; p < end && p->unicode() >= '0' && p->unicode() <= '9'; ++p)
+        mantissa = mantissa * 10 + (p->unicode() - '0');
+    const int wholeDigits = int(p - wholeStart);
+    if (wholeDigits == 0)
+        return false;
+    int decimals = 0;
+    if (p < end) {
+        if (p->unicode() != '.')
             return false;
-        }
+        ++p;
+        const QChar *decimalStart = p;
+        for (; p < end && p->unicode() >= '0' && p->unicode() <= '9'; ++p)
+            mantissa = mantissa * 10 + (p->unicode() - '0');
+        decimals = int(p - decimalStart);
+        if (p < end || decimals == 0)
+            return false;
     }
-    if (digits == 0 || decimals == 0)
+    if (wholeDigits + decimals > 15)
         return false;
     const double magnitude = decimals > 0 ? double(mantissa) / powers[decimals] : double(mantissa);
     *value = negative ? -magnitude : magnitude;
