@@ -480,25 +480,41 @@ void ZelValidator::run(QMutex *tableLock)
         m_progress = 100;
         m_recordNumber = 1;
     } else {
+        // After each record: poll the cancel flag and store the progress,
+        // in one hold of the lock. When the lock is busy (another job's store
+        // or a report being read), waiting for it would stall both jobs at
+        // every record; the poll and store then go with the next record, a
+        // few microseconds later, which nobody can tell from a run one record
+        // behind. After kMaxSkipped busy records in a row the run waits.
+        constexpr int kMaxSkipped = 64;
+        int skipped = 0;
         for (;;) {
             const qint64 n = processRecord();
             if (n == 0)
                 break;
-            // The cancel poll and the progress store share one hold of the
-            // lock: a cancel set by another thread is seen by the next poll
-            // either way, and the store keeps the table's flag.
-            QMutexLocker locker(tableLock);
+            if (skipped < kMaxSkipped && !tableLock->tryLock()) {
+                ++skipped;
+                m_processedBytes += quint64(n) + 1;
+                continue;
+            }
+            if (skipped >= kMaxSkipped)
+                tableLock->lock();
+            skipped = 0;
             cancelled = table.cancelRequestedLocked(m_jobKey);
+            if (!cancelled) {
+                m_processedBytes += quint64(n) + 1;
+                m_progress = computeProgress();
+                m_status.avance = m_progress;
+                m_status.nregistros = m_recordNumber;
+                m_status.nerrores = m_errorCount;
+                m_status.nestado7 = m_state7Total;
+                table.storeProgressLocked(m_jobKey, m_status, &m_stored);
+            }
+            tableLock->unlock();
             if (cancelled)
                 break;
-            m_processedBytes += quint64(n) + 1;
-            m_progress = computeProgress();
-            m_status.avance = m_progress;
-            m_status.nregistros = m_recordNumber;
-            m_status.nerrores = m_errorCount;
-            m_status.nestado7 = m_state7Total;
-            table.storeProgressLocked(m_jobKey, m_status, &m_stored);
         }
+        m_progress = computeProgress(); // the last records may have gone unstored
     }
 
     m_ledger.close();
