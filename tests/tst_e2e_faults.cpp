@@ -48,6 +48,27 @@ int descriptorCount(qint64 pid)
     return countEntries(QStringLiteral("/proc/%1/fd").arg(pid));
 }
 
+// The count once it has stayed the same for a second (longer than a
+// connection thread takes to close after its reply), or after ten seconds.
+template <typename Count>
+int settled(Count count)
+{
+    QElapsedTimer total;
+    total.start();
+    int value = count();
+    QElapsedTimer stable;
+    stable.start();
+    while (stable.elapsed() < 1000 && total.elapsed() < 10000) {
+        QThread::msleep(50);
+        const int now = count();
+        if (now != value) {
+            value = now;
+            stable.restart();
+        }
+    }
+    return value;
+}
+
 // A raw socket to 127.0.0.1:1984 (or another loopback address), connected,
 // or -1.
 int connectRaw(const char *address, int receiveBuffer = 0)
@@ -184,9 +205,9 @@ void TestEndToEndFaults::peersThatCloseBeforeTheReply()
     QVERIFY(start());
     QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
     const qint64 pid = m_service->pid();
-    QTRY_VERIFY(threadCount(pid) > 0);
-    const int threadsBefore = threadCount(pid);
-    const int descriptorsBefore = descriptorCount(pid);
+    const int threadsBefore = settled([pid] { return threadCount(pid); });
+    const int descriptorsBefore = settled([pid] { return descriptorCount(pid); });
+    QVERIFY(threadsBefore > 0);
 
     // Fifty peers send a request and close at once without reading: five
     // submit jobs and close normally, the others leave with a reset.
@@ -228,8 +249,8 @@ void TestEndToEndFaults::peerThatNeverReads()
     QVERIFY(start());
     const qint64 pid = m_service->pid();
     QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
-    const int threadsBefore = threadCount(pid);
-    const int descriptorsBefore = descriptorCount(pid);
+    const int threadsBefore = settled([pid] { return threadCount(pid); });
+    const int descriptorsBefore = settled([pid] { return descriptorCount(pid); });
 
     const QString ledger = m_dir.filePath(QStringLiteral("never-read.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
@@ -248,6 +269,7 @@ void TestEndToEndFaults::peerThatNeverReads()
     QVERIFY(sendAll(fd, command("150", key)));
     QElapsedTimer timer;
     timer.start();
+    QTRY_VERIFY(threadCount(pid) > threadsBefore); // the thread stuck on its reply
     // While that reply is stuck, other requests are answered.
     for (int i = 0; i < 5; ++i)
         QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));

@@ -149,8 +149,23 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
     const QByteArray identity = ask("110|#CQ#");
     QVERIFY(identity.startsWith("00|110|{"));
     QCOMPARE(ask(command("180", QFile::encodeName(digestFile))), digestReply);
-    QTRY_VERIFY_WITH_TIMEOUT(snapshot().threads > 0, 10000);
-    const Snapshot before = snapshot();
+    // Taken once the counts have stayed the same for a second: the warm-up
+    // connections' threads need a moment to end after their replies.
+    Snapshot before = snapshot();
+    {
+        QElapsedTimer stable;
+        stable.start();
+        QElapsedTimer total;
+        total.start();
+        while (stable.elapsed() < 1000 && total.elapsed() < 10000) {
+            QThread::msleep(50);
+            const Snapshot now = snapshot();
+            if (now.threads != before.threads || now.descriptors != before.descriptors)
+                stable.restart();
+            before = now;
+        }
+    }
+    QVERIFY(before.threads > 0);
     QCOMPARE(before.temporaryFiles, 0);
 
     // Submit the eight jobs at once.
@@ -172,6 +187,8 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
     int answered = 0;
     qint64 peakKiB = 0;
     bool running = true;
+    int runningAfterFirstRound = 0;
+    int progressWhileRunning = 0; // progress replies of the first round that found their job running
     while (rounds < 3 && running) {
         QList<QByteArray> requests;
         QList<QByteArray> expectPrefix; // a reply that must match exactly, or start with this and "{"
@@ -200,13 +217,20 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
             QVERIFY2(report ? reply.startsWith(want) && QJsonDocument::fromJson(reply.mid(7)).isObject() : reply == want,
                      QByteArray(requests.at(i).left(40) + " -> " + reply.left(120)).constData());
             ++answered;
+            if (rounds == 0 && want == "00|140|{" && !reply.contains("\"avance\": 100"))
+                ++progressWhileRunning;
         }
         ++rounds;
-        running = false;
+        int stillRunning = 0;
         for (const QByteArray &key : qAsConst(keys))
-            running = running || !ask(command("140", key)).contains("\"avance\": 100");
+            stillRunning += ask(command("140", key)).contains("\"avance\": 100") ? 0 : 1;
+        if (rounds == 1)
+            runningAfterFirstRound = stillRunning;
+        running = stillRunning > 0;
     }
     QVERIFY(rounds >= 1);
+    // The connections met the jobs at work, not only after their end.
+    QVERIFY(progressWhileRunning > 0);
 
     // Every job's report equals its lone run.
     for (int i = 0; i < kJobs; ++i) {
@@ -222,9 +246,10 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
     QTRY_COMPARE_WITH_TIMEOUT(snapshot().descriptors, before.descriptors, 30000);
     QCOMPARE(snapshot().temporaryFiles, before.temporaryFiles);
     const Snapshot after = snapshot();
-    qInfo("load: %d jobs of 100000 records, %d rounds of %d connections (%d replies) in %lld ms; "
+    qInfo("load: %d jobs of 100000 records, %d rounds of %d connections (%d replies) in %lld ms, "
+          "%d progress replies of the first round from running jobs, %d jobs still running after it; "
           "threads %d, descriptors %d, VmRSS %lld KiB before, peak %lld KiB, %lld KiB after",
-          kJobs, rounds, kConnections, answered, timer.elapsed(), before.threads, before.descriptors,
+          kJobs, rounds, kConnections, answered, timer.elapsed(), progressWhileRunning, runningAfterFirstRound, before.threads, before.descriptors,
           before.residentKiB, peakKiB, after.residentKiB);
     // Memory: what the jobs and connections held is given back (the service
     // trims its allocator after each job), up to what the allocator keeps for
