@@ -2,7 +2,7 @@
 
 #include "rules/registry.h"
 #include "service/jobtable.h"
-#include "validator/lengthspec.h"
+#include "validator/lengthrules.h"
 #include "validator/linefields.h"
 #include "validator/zelberkeley.h"
 

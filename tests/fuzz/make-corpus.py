@@ -97,8 +97,8 @@ def main():
     c.add(b"\x01not base64 at all")
     c.add(b"\x00[1,2,3]")
 
-    # fuzz_lengthspec: "longitud\npatron\nvalue".
-    c = Corpus("fuzz_lengthspec")
+    # fuzz_lengthrules: "longitud\npatron\nvalue".
+    c = Corpus("fuzz_lengthrules")
     seen = set()
     for book in all_books:
         columns = job_json(book)["columnas"]

@@ -1,6 +1,6 @@
 // Length expressions ("longitud"), column patterns ("patron") and the fixed
 // rule of extended fields.
-#include "validator/lengthspec.h"
+#include "validator/lengthrules.h"
 
 #include <QtTest>
 
@@ -166,4 +166,4 @@ void TestLengthSpec::extendedField()
 }
 
 QTEST_APPLESS_MAIN(TestLengthSpec)
-#include "tst_lengthspec.moc"
+#include "tst_lengthrules.moc"

@@ -15,7 +15,7 @@ public:
 
     // Parses `expression` (trimmed first); false when it is not a length expression.
     bool parse(const QString &expression);
-    // Whether `value` satisfies the spec.
+    // Whether `value` satisfies the length rule.
     bool check(const QString &value) const;
 
     QString text;

@@ -6,7 +6,7 @@
 // since QRegExp itself may take very long on them).
 #include "fuzzsupport.h"
 
-#include "validator/lengthspec.h"
+#include "validator/lengthrules.h"
 
 #include <QRegExp>
 #include <QStringList>

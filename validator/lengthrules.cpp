@@ -1,4 +1,4 @@
-#include "validator/lengthspec.h"
+#include "validator/lengthrules.h"
 
 namespace {
 
