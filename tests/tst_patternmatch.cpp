@@ -4,7 +4,7 @@
 // changed, inserted or removed, and random texts over the pattern's
 // characters and some others) and both matchers are asked.
 
-#include "validator/lengthspec.h"
+#include "validator/lengthrules.h"
 
 #include <QRegExp>
 #include <QtTest>
