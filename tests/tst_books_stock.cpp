@@ -429,17 +429,13 @@ void TestBooksStock::stockExampleFaultsThroughEngine()
     QFETCH(QString, value);
     QFETCH(QString, errors);
 
-    QList<QByteArray> lines = exampleLedger(QStringLiteral("130100-small.txt")).split('\n');
-    QVERIFY(lines.size() > line);
-    QList<QByteArray> values = lines[line - 1].split('|');
-    QVERIFY(values.size() > column);
-    values[column - 1] = value.toUtf8();
-    lines[line - 1] = values.join('|');
+    const QByteArray ledger = withField(exampleLedger(QStringLiteral("130100-small.txt")), line, column, value.toUtf8());
+    QVERIFY(!ledger.isEmpty());
 
     JobStatus status;
     QString failure;
     QVERIFY2(runExampleJob(QStringLiteral("130100"), QStringLiteral("LE20100066603202401001301000011111.txt"),
-                           lines.join('\n'), QLatin1String(kMonthly), &status, &failure),
+                           ledger, QLatin1String(kMonthly), &status, &failure),
              qPrintable(failure));
     QCOMPARE(jobErrorsText(status), errors);
 }

@@ -79,3 +79,16 @@ QByteArray exampleLedger(const QString &name)
         return QByteArray();
     return file.readAll();
 }
+
+QByteArray withField(const QByteArray &ledger, int line, int column, const QByteArray &value)
+{
+    QList<QByteArray> lines = ledger.split('\n');
+    if (line < 1 || lines.size() <= line)
+        return QByteArray();
+    QList<QByteArray> values = lines[line - 1].split('|');
+    if (column < 1 || values.size() <= column)
+        return QByteArray();
+    values[column - 1] = value;
+    lines[line - 1] = values.join('|');
+    return lines.join('\n');
+}

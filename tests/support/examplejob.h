@@ -22,3 +22,7 @@ QString jobSummaryValue(const JobStatus &status, const QString &atrib);
 
 // Contents of examples/ledgers/<name>; empty when it cannot be read.
 QByteArray exampleLedger(const QString &name);
+
+// The ledger text with field `column` of record `line` (both 1-based) replaced
+// by `value`; empty when the ledger has no such record or field.
+QByteArray withField(const QByteArray &ledger, int line, int column, const QByteArray &value);
