@@ -151,7 +151,7 @@ PassResult enginePass(const QString &jobText)
     JobTable &table = JobTable::instance();
     const Timer timer;
     const QString key = table.newJob();
-    ZelValidator validator(key, jobText);
+    ZelValidator validator(key, jobText, &table);
     if (!validator.prepare()) {
         result.failure = QStringLiteral("prepare failed with ") + validator.errorCode();
         table.remove(key);

@@ -49,7 +49,7 @@ QString validateCommand(const QStringList &fields, QTcpSocket *socket)
     {
         JobTable &table = JobTable::instance();
         const QString key = table.newJob();
-        ZelValidator validator(key, fields.at(1));
+        ZelValidator validator(key, fields.at(1), &table);
         if (!validator.prepare()) {
             table.remove(key);
             return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());

@@ -606,7 +606,7 @@ JobStatus TestInventoryBooks::runExampleJob(const QString &fileName, const QByte
 
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
-    ZelValidator validator(key, QString::fromLatin1(job.toUtf8().toBase64()));
+    ZelValidator validator(key, QString::fromLatin1(job.toUtf8().toBase64()), &table);
     if (!validator.prepare()) {
         QTest::qFail(qPrintable(QStringLiteral("prepare failed: ") + validator.errorCode()), __FILE__, __LINE__);
         table.remove(key);

@@ -104,7 +104,7 @@ void TestFaults::ledgerChangedWhileRunning()
 
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(basicJob(path, threeColumns())));
+    ZelValidator validator(key, encodeJob(basicJob(path, threeColumns())), &table);
     QVERIFY(validator.prepare());
     std::thread runner([&] { validator.run(table.lock()); });
     // Change the file once the run is under way but far from its end.

@@ -1,6 +1,7 @@
 // Loading a job description: every load-time code and what a good
 // description turns into.
 #include "support/enginetestutil.h"
+#include "service/jobtable.h"
 #include "validator/zelvalidator.h"
 
 #include <QtTest>
@@ -102,7 +103,7 @@ void TestPrepare::loadCodes()
 {
     QFETCH(QString, jobText);
     QFETCH(QString, code);
-    ZelValidator validator(QStringLiteral("1"), jobText);
+    ZelValidator validator(QStringLiteral("1"), jobText, &JobTable::instance());
     QVERIFY(!validator.prepare());
     QCOMPARE(validator.errorCode(), code);
 }
@@ -121,7 +122,7 @@ void TestPrepare::acceptsAGoodJob()
     job.insert(QStringLiteral("columnas"), QJsonArray{first, second});
     job.insert(QStringLiteral("ncolumnas"), QStringLiteral("2")); // numeric text reads as a number
     job.insert(QStringLiteral("funcion"), QStringLiteral("f050100 "));
-    ZelValidator validator(QStringLiteral("77"), encodeJob(job));
+    ZelValidator validator(QStringLiteral("77"), encodeJob(job), &JobTable::instance());
     QVERIFY(validator.prepare());
     QVERIFY(validator.errorCode().isEmpty());
     QCOMPARE(validator.bookCode(), QStringLiteral("050100"));
@@ -151,7 +152,7 @@ void TestPrepare::buildsLookupTables()
                           QJsonObject{{"codigo", "T1"}, {"valor", "03"}},
                           QJsonObject{{"codigo", "T2"}, {"valor", "01,,02"}},
                           QJsonObject{{"codigo", "T3"}, {"valor", " a , b"}}});
-    ZelValidator validator(QStringLiteral("1"), encodeJob(job));
+    ZelValidator validator(QStringLiteral("1"), encodeJob(job), &JobTable::instance());
     QVERIFY(validator.prepare());
     const ParameterTables &tables = validator.parameterTables();
     QCOMPARE(tables.value(QStringLiteral("T1")), (QSet<QString>{"01", "02", "03"}));
@@ -165,7 +166,7 @@ void TestPrepare::emptyLedgerLeavesNothingOpen()
     QVERIFY(writeFile(empty, QByteArray()));
     QJsonObject job = goodJob();
     job.insert(QStringLiteral("path"), empty);
-    ZelValidator validator(QStringLiteral("4242"), encodeJob(job));
+    ZelValidator validator(QStringLiteral("4242"), encodeJob(job), &JobTable::instance());
     QVERIFY(!validator.prepare());
     QCOMPARE(validator.errorCode(), QStringLiteral("907"));
     // No key database was created for the rejected job.
@@ -181,7 +182,7 @@ void TestPrepare::unwritableTempDirectory()
     QVERIFY(writeFile(notADirectory, "x"));
     const QByteArray saved = qgetenv("TMPDIR");
     qputenv("TMPDIR", notADirectory.toLocal8Bit());
-    ZelValidator validator(QStringLiteral("1"), encodeJob(goodJob()));
+    ZelValidator validator(QStringLiteral("1"), encodeJob(goodJob()), &JobTable::instance());
     const bool prepared = validator.prepare();
     const QString code = validator.errorCode();
     qputenv("TMPDIR", saved);

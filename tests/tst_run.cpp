@@ -1,6 +1,7 @@
 // The validation run on real ledgers: record and column codes, keys, the
 // summary, output files and hashes, progress and cancellation.
 #include "support/enginetestutil.h"
+#include "service/jobtable.h"
 #include "validator/zelvalidator.h"
 
 #include <QCryptographicHash>
@@ -403,7 +404,7 @@ void TestRun::cancelStopsAndLeavesNothing()
     job.insert(QStringLiteral("pathDovraZel"), root);
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(job));
+    ZelValidator validator(key, encodeJob(job), &table);
     QVERIFY(validator.prepare());
     const QString keyFile = validator.keyDatabasePath();
     QVERIFY(QFile::exists(keyFile));
@@ -430,7 +431,7 @@ void TestRun::releasedRunningJobComesBack()
         content.append("A|").append(QByteArray::number(i)).append("|1.00|\n");
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(basicJob(ledger(content), threeColumns())));
+    ZelValidator validator(key, encodeJob(basicJob(ledger(content), threeColumns())), &table);
     QVERIFY(validator.prepare());
     std::thread runner([&] { validator.run(table.lock()); });
     JobStatus seen;

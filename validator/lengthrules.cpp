@@ -1,5 +1,7 @@
 #include "validator/lengthrules.h"
 
+#include "validator/enginecodes.h"
+
 namespace {
 
 bool allDigits(const QStringRef &s)
@@ -439,12 +441,12 @@ bool checkExtendedField(const QString &value, int *code)
     for (QChar c : value) {
         const ushort u = c.unicode();
         if (u == '|' || u == '/' || u == '\\') {
-            *code = 3;
+            *code = kPatternMismatch;
             return false;
         }
     }
     if (value.size() > 200) {
-        *code = 4;
+        *code = kLengthMismatch;
         return false;
     }
     return true;

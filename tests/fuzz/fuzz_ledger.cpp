@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString key = table.newJob();
     QString keyDatabase;
     {
-        ZelValidator validator(key, job.text);
+        ZelValidator validator(key, job.text, &table);
         if (!validator.prepare()) {
             // Only an empty ledger is refused.
             if (size != 1 || validator.errorCode() != QLatin1String("907"))

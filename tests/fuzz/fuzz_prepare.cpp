@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString key = JobTable::instance().newJob();
     QString keyDatabase;
     {
-        ZelValidator validator(key, zelfuzz::confinedJobText(jobText));
+        ZelValidator validator(key, zelfuzz::confinedJobText(jobText), &JobTable::instance());
         const bool prepared = validator.prepare();
         const QString code = validator.errorCode();
         if (prepared != code.isEmpty())

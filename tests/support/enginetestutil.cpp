@@ -53,7 +53,7 @@ EngineRun runJobText(const QString &jobText)
     JobTable &table = JobTable::instance();
     outcome.key = table.newJob();
     {
-        ZelValidator validator(outcome.key, jobText);
+        ZelValidator validator(outcome.key, jobText, &table);
         outcome.prepared = validator.prepare();
         if (!outcome.prepared) {
             outcome.code = validator.errorCode();

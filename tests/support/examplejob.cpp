@@ -36,7 +36,7 @@ bool runExampleJob(const QString &code, const QString &ledgerFileName, const QBy
 
     JobTable &table = JobTable::instance();
     const QString key = table.newJob();
-    ZelValidator validator(key, QString::fromLatin1(job.toUtf8().toBase64()));
+    ZelValidator validator(key, QString::fromLatin1(job.toUtf8().toBase64()), &table);
     if (!validator.prepare()) {
         *failure = QStringLiteral("prepare failed: ") + validator.errorCode();
         table.remove(key);

@@ -106,7 +106,7 @@ public:
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         JobTable &table = JobTable::instance();
         m_key = table.newJob();
-        m_validator = std::make_unique<ZelValidator>(m_key, base64);
+        m_validator = std::make_unique<ZelValidator>(m_key, base64, &JobTable::instance());
         if (!m_validator->prepare()) {
             *detail = m_validator->errorCode();
             table.remove(m_key);
