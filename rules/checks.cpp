@@ -114,6 +114,22 @@ bool checkPeriodForm(RuleResult &result, int column, const QString &recordPeriod
     return true;
 }
 
+// A record period that passed the format checks and the job period, both
+// read as numbers for the comparison by state.
+struct PeriodNumbers {
+    bool formOk;
+    qint64 record;
+    qint64 job;
+};
+
+PeriodNumbers periodNumbers(RuleResult &result, int column, const QString &recordPeriod, const QString &jobPeriod,
+                            bool dayRequired)
+{
+    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+        return {false, 0, 0};
+    return {true, wholePeriod(recordPeriod), wholePeriod(jobPeriod)};
+}
+
 // The described error of an issue date outside the window of its state (1, 5, 6 or 7).
 const QString &issueDateMessage(int state)
 {
@@ -141,10 +157,9 @@ const QString &issueDateMessage(int state)
 bool checkRecordPeriod(RuleResult &result, int column, int state, const QString &recordPeriod,
                        const QString &jobPeriod, bool dayRequired, bool subtractDay)
 {
-    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+    const auto [formOk, record, job] = periodNumbers(result, column, recordPeriod, jobPeriod, dayRequired);
+    if (!formOk)
         return false;
-    const qint64 record = wholePeriod(recordPeriod);
-    const qint64 job = wholePeriod(jobPeriod);
     switch (state) {
     case 1:
     case 2: {
@@ -165,10 +180,9 @@ bool checkRecordPeriod(RuleResult &result, int column, int state, const QString 
 bool checkPurchasePeriod(RuleResult &result, int column, int state, const QString &recordPeriod,
                          const QString &jobPeriod, bool dayRequired)
 {
-    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+    const auto [formOk, record, job] = periodNumbers(result, column, recordPeriod, jobPeriod, dayRequired);
+    if (!formOk)
         return false;
-    const qint64 record = wholePeriod(recordPeriod);
-    const qint64 job = wholePeriod(jobPeriod);
     switch (state) {
     case 6:
         return record < job || failWith(result, 56, column);

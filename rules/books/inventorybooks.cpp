@@ -215,37 +215,47 @@ RuleResult f030200(const Record &record, const BookArguments &args)
 
 namespace {
 
-// 030300, 030400 and 030500: counterpart in columns 4 and 5, its date 7,
-// final balance 8.
-const AccountDetailLayout &counterpartBalanceLayout()
+// The account-detail sub-books, in book-code order.
+enum AccountDetailBook { k030300, k030400, k030500, k030600, k031100, k031200, k031300, k031400 };
+
+const AccountDetailLayout &accountDetailLayout(AccountDetailBook book)
 {
-    static const AccountDetailLayout layout{9, 7, 4, 5, 0, 8, QStringLiteral("mto_total_saldo_fin_t")};
-    return layout;
+    static const QString finalBalance = QStringLiteral("mto_total_saldo_fin_t");
+    static const QString balance = QStringLiteral("mto_saldo_t1");
+    static const AccountDetailLayout layouts[] = {
+        // state, date, document type and number, receipt type, balance
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030300: counterpart 4 and 5, its date 7, final balance 8
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030400: laid out as 030300
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030500: laid out as 030300
+        {12, 10, 4, 5, 7, 11, finalBalance}, // 030600: receipt 7 to 9, its date 10, final balance 11
+        {10, 0, 5, 6, 0, 9, balance},       // 031100: counterpart 5 and 6, balance 9; no date
+        {9, 6, 4, 5, 0, 8, balance},        // 031200: its date 6, balance 8
+        {10, 6, 4, 5, 0, 9, balance},       // 031300: its date 6, balance 9
+        {8, 0, 4, 5, 0, 7, finalBalance},   // 031400: final balance 7; no date
+    };
+    return layouts[book];
 }
 
 } // namespace
 
 RuleResult f030300(const Record &record, const BookArguments &args)
 {
-    return accountDetailBook(record, args, counterpartBalanceLayout());
+    return accountDetailBook(record, args, accountDetailLayout(k030300));
 }
 
 RuleResult f030400(const Record &record, const BookArguments &args)
 {
-    return accountDetailBook(record, args, counterpartBalanceLayout());
+    return accountDetailBook(record, args, accountDetailLayout(k030400));
 }
 
 RuleResult f030500(const Record &record, const BookArguments &args)
 {
-    return accountDetailBook(record, args, counterpartBalanceLayout());
+    return accountDetailBook(record, args, accountDetailLayout(k030500));
 }
 
-// 030600: counterpart in columns 4 and 5, receipt 7 to 9, its date 10, final
-// balance 11.
 RuleResult f030600(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{12, 10, 4, 5, 7, 11, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k030600));
 }
 
 // 030700, stock: quantity in column 9, cost 10 and a further amount 11.
@@ -295,32 +305,24 @@ RuleResult f030900(const Record &record, const BookArguments &args)
     return result;
 }
 
-// 031100: counterpart in columns 5 and 6, balance 9; no date.
 RuleResult f031100(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{10, 0, 5, 6, 0, 9, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031100));
 }
 
-// 031200: counterpart in columns 4 and 5, its date 6, balance 8.
 RuleResult f031200(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{9, 6, 4, 5, 0, 8, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031200));
 }
 
-// 031300: counterpart in columns 4 and 5, its date 6, balance 9.
 RuleResult f031300(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{10, 6, 4, 5, 0, 9, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031300));
 }
 
-// 031400: counterpart in columns 4 and 5, final balance 7; no date.
 RuleResult f031400(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{8, 0, 4, 5, 0, 7, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031400));
 }
 
 // 031500: receipt in columns 4 to 6, account in column 7, balance 9,
