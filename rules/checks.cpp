@@ -1,46 +1,14 @@
 #include "rules/checks.h"
 
+#include "rules/codeset.h"
+#include "rules/textchecks.h"
+
 #include <QDate>
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-
-inline bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
-inline bool isAsciiAlnum(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-}
-
-// Whether the whole text matches "[0-9]+".
-bool allDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
-}
-
-// Whether the whole text matches "[A-Za-z0-9]+".
-bool allAlnum(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!isAsciiAlnum(c))
-            return false;
-    }
-    return true;
-}
 
 // Integer value of the characters [from, from + length) of a period text
 // (length -1: to the end). A part that is empty, holds anything but digits or
@@ -74,7 +42,7 @@ inline qint64 periodYearMonth(const QString &period) { return periodPart(period,
 // The eight-character period read as a "yyyyMMdd" date; invalid otherwise.
 QDate periodAsDate(const QString &period)
 {
-    if (period.size() != 8 || !allDigits(period))
+    if (period.size() != 8 || !isAllDigits(period))
         return QDate();
     const int year = int(periodPart(period, 0, 4));
     const int month = int(periodPart(period, 4, 2));
@@ -146,10 +114,42 @@ bool checkPeriodForm(RuleResult &result, int column, const QString &recordPeriod
     return true;
 }
 
-inline bool fail(RuleResult &result, int code, int column)
+// A record period that passed the format checks and the job period, both
+// read as numbers for the comparison by state.
+struct PeriodNumbers {
+    bool formOk;
+    qint64 record;
+    qint64 job;
+};
+
+PeriodNumbers periodNumbers(RuleResult &result, int column, const QString &recordPeriod, const QString &jobPeriod,
+                            bool dayRequired)
 {
-    result.addError(code, column);
-    return false;
+    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+        return {false, 0, 0};
+    return {true, wholePeriod(recordPeriod), wholePeriod(jobPeriod)};
+}
+
+// The described error of an issue date outside the window of its state (1, 5, 6 or 7).
+const QString &issueDateMessage(int state)
+{
+    static const QString state1 = QStringLiteral("Fecha de emisión debe corresponder al periodo (Estado 1).");
+    static const QString state5 =
+        QStringLiteral("Fecha de emisión está fuera de los doce meses anteriores al periodo (Estado 5).");
+    static const QString state6 =
+        QStringLiteral("Fecha de emisión está fuera de los doce meses anteriores al periodo (Estado 6).");
+    static const QString state7 =
+        QStringLiteral("Fecha de emisión debe ser menor a los doce meses anteriores al periodo (Estado 7).");
+    switch (state) {
+    case 1:
+        return state1;
+    case 5:
+        return state5;
+    case 6:
+        return state6;
+    default:
+        return state7;
+    }
 }
 
 } // namespace
@@ -157,22 +157,21 @@ inline bool fail(RuleResult &result, int code, int column)
 bool checkRecordPeriod(RuleResult &result, int column, int state, const QString &recordPeriod,
                        const QString &jobPeriod, bool dayRequired, bool subtractDay)
 {
-    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+    const auto [formOk, record, job] = periodNumbers(result, column, recordPeriod, jobPeriod, dayRequired);
+    if (!formOk)
         return false;
-    const qint64 record = wholePeriod(recordPeriod);
-    const qint64 job = wholePeriod(jobPeriod);
     switch (state) {
     case 1:
     case 2: {
         const qint64 compared = subtractDay ? record - periodDay(recordPeriod) : record;
         if (compared == job)
             return true;
-        return fail(result, state == 1 ? 16 : 23, column);
+        return failWith(result, state == 1 ? 16 : 23, column);
     }
     case 8:
-        return record < job || fail(result, 17, column);
+        return record < job || failWith(result, 17, column);
     case 9:
-        return record < job || fail(result, 18, column);
+        return record < job || failWith(result, 18, column);
     default:
         return true;
     }
@@ -181,21 +180,20 @@ bool checkRecordPeriod(RuleResult &result, int column, int state, const QString 
 bool checkPurchasePeriod(RuleResult &result, int column, int state, const QString &recordPeriod,
                          const QString &jobPeriod, bool dayRequired)
 {
-    if (!checkPeriodForm(result, column, recordPeriod, dayRequired))
+    const auto [formOk, record, job] = periodNumbers(result, column, recordPeriod, jobPeriod, dayRequired);
+    if (!formOk)
         return false;
-    const qint64 record = wholePeriod(recordPeriod);
-    const qint64 job = wholePeriod(jobPeriod);
     switch (state) {
     case 6:
-        return record < job || fail(result, 56, column);
+        return record < job || failWith(result, 56, column);
     case 9:
-        return record < job || fail(result, 18, column);
+        return record < job || failWith(result, 18, column);
     case 7:
-        return record < job || fail(result, 57, column);
+        return record < job || failWith(result, 57, column);
     default:
         if (record == job)
             return true;
-        return fail(result, state == 1 ? 16 : state == 0 ? 55 : 23, column);
+        return failWith(result, state == 1 ? 16 : state == 0 ? 55 : 23, column);
     }
 }
 
@@ -208,25 +206,25 @@ bool checkAnnualPeriod(RuleResult &result, int column, int state, const QString 
         return false;
     }
     if (periodPart(recordPeriod, monthly ? 6 : 4) != 0)
-        return fail(result, 31, column);
+        return failWith(result, 31, column);
     qint64 record = wholePeriod(recordPeriod);
     qint64 job = wholePeriod(jobPeriod);
     if (monthly) {
         const qint64 month = periodMonth(recordPeriod);
         if (month < 1 || month > 12)
-            return fail(result, 29, column);
+            return failWith(result, 29, column);
         record = periodYear(recordPeriod);
         job = periodYear(jobPeriod);
     }
     switch (state) {
     case 1:
-        return record == job || fail(result, 16, column);
+        return record == job || failWith(result, 16, column);
     case 2:
-        return record == job || fail(result, 23, column);
+        return record == job || failWith(result, 23, column);
     case 8:
-        return record < job || fail(result, 17, column);
+        return record < job || failWith(result, 17, column);
     case 9:
-        return record < job || fail(result, 18, column);
+        return record < job || failWith(result, 18, column);
     default:
         return true;
     }
@@ -240,13 +238,13 @@ bool checkBalanceDate(RuleResult &result, int state, const QString &periodDate, 
     const QDate date = periodAsDate(periodDate);
     if (occasion == QLatin1String("01") || occasion == QLatin1String("02")) {
         if (!date.isValid() || date.day() != 31)
-            return fail(result, 27, 1);
+            return failWith(result, 27, 1);
     } else if (occasion == QLatin1String("03") || occasion == QLatin1String("04")) {
         const bool monthEnd = date.isValid() && date.day() == date.daysInMonth();
         const bool excluded = date.isValid()
             && ((date.month() == 1 && date.day() == 31) || (date.month() == 6 && date.day() == 30));
         if (!monthEnd || excluded)
-            return fail(result, 27, 1);
+            return failWith(result, 27, 1);
     }
     return true;
 }
@@ -274,41 +272,33 @@ bool checkIssueDateByState(RuleResult &result, const Record &record, int dateCol
     // month one year earlier), so those months run from T to E exactly.
     const qint64 t = DateParts{year - 1, month, 1}.number();
 
+    // The window of issue dates each state admits; other states admit any date.
+    qint64 from = 0;
+    qint64 to = 0;
     switch (state) {
     case 1:
-        if (d < f || d > l) {
-            result.addDescribedError(QStringLiteral("Fecha de emisión debe corresponder al periodo (Estado 1)."),
-                                     dateColumn);
-            return false;
-        }
-        return true;
+        from = f;
+        to = l;
+        break;
     case 5:
-        if (d < t || d > l) {
-            result.addDescribedError(
-                QStringLiteral("Fecha de emisión está fuera de los doce meses anteriores al periodo (Estado 5)."),
-                dateColumn);
-            return false;
-        }
-        return true;
+        from = t;
+        to = l;
+        break;
     case 6:
-        if (d < t || d > e) {
-            result.addDescribedError(
-                QStringLiteral("Fecha de emisión está fuera de los doce meses anteriores al periodo (Estado 6)."),
-                dateColumn);
-            return false;
-        }
-        return true;
+        from = t;
+        to = e;
+        break;
     case 7:
-        if (d >= t) {
-            result.addDescribedError(
-                QStringLiteral("Fecha de emisión debe ser menor a los doce meses anteriores al periodo (Estado 7)."),
-                dateColumn);
-            return false;
-        }
-        return true;
+        from = std::numeric_limits<qint64>::min();
+        to = t - 1;
+        break;
     default:
         return true;
     }
+    if (d >= from && d <= to)
+        return true;
+    result.addDescribedError(issueDateMessage(state), dateColumn);
+    return false;
 }
 
 bool checkDateNotAfterPeriod(RuleResult &result, const Record &record, int dateColumn, const QString &period,
@@ -339,7 +329,7 @@ bool checkDateNotBeyondNextMonth(RuleResult &result, const Record &record, int d
 {
     DateParts date;
     if (!recordDate(record, dateColumn, &date))
-        return fail(result, 13, dateColumn);
+        return failWith(result, 13, dateColumn);
     bool passed;
     if (periodMonth(period) == 0) {
         passed = date.year <= periodYear(period);
@@ -352,7 +342,7 @@ bool checkDateNotBeyondNextMonth(RuleResult &result, const Record &record, int d
     } else {
         passed = date.yearMonth() <= nextYearMonth(periodYearMonth(period));
     }
-    return passed || fail(result, 45, dateColumn);
+    return passed || failWith(result, 45, dateColumn);
 }
 
 bool checkDebitXorCredit(RuleResult &result, const Record &record, int columnA, int columnB)
@@ -360,7 +350,7 @@ bool checkDebitXorCredit(RuleResult &result, const Record &record, int columnA, 
     const double a = std::fabs(record.number(columnA));
     const double b = std::fabs(record.number(columnB));
     if (a > 0.0 && b > 0.0)
-        return fail(result, 15, columnB);
+        return failWith(result, 15, columnB);
     if (a == 0.0 && b == 0.0) {
         result.addError(15, columnA);
         result.addError(15, columnB);
@@ -372,7 +362,7 @@ bool checkDebitXorCredit(RuleResult &result, const Record &record, int columnA, 
 bool checkNotBothAmounts(RuleResult &result, const Record &record, int columnA, int columnB)
 {
     if (std::fabs(record.number(columnA)) > 0.0 && std::fabs(record.number(columnB)) > 0.0)
-        return fail(result, 15, columnB);
+        return failWith(result, 15, columnB);
     return true;
 }
 
@@ -389,7 +379,7 @@ bool checkThreeAmounts(RuleResult &result, const Record &record, int columnA, in
         return false;
     }
     if (nonZero > 1)
-        return fail(result, 15, columnA);
+        return failWith(result, 15, columnA);
     const int positiveColumn = y > 0.0 ? columnB : z > 0.0 ? columnC : 0;
     if (positiveColumn != 0) {
         result.addDescribedError(QStringLiteral("El monto debe ser negativo"), positiveColumn);
@@ -401,30 +391,30 @@ bool checkThreeAmounts(RuleResult &result, const Record &record, int columnA, in
 bool checkPercentage(RuleResult &result, const Record &record, int column)
 {
     const double value = record.number(column);
-    return (value >= 0.0 && value <= 100.0) || fail(result, 33, column);
+    return (value >= 0.0 && value <= 100.0) || failWith(result, 33, column);
 }
 
 bool checkNotNegative(RuleResult &result, const Record &record, int column)
 {
-    return !(record.number(column) < 0.0) || fail(result, 28, column);
+    return !(record.number(column) < 0.0) || failWith(result, 28, column);
 }
 
 bool checkNotPositive(RuleResult &result, const Record &record, int column)
 {
-    return !(record.number(column) > 0.0) || fail(result, 30, column);
+    return !(record.number(column) > 0.0) || failWith(result, 30, column);
 }
 
 bool checkNotNegativeAmount(RuleResult &result, const Record &record, int column)
 {
-    return !(record.number(column) < 0.0) || fail(result, 37, column);
+    return !(record.number(column) < 0.0) || failWith(result, 37, column);
 }
 
 bool checkNoNegativeInteger(RuleResult &result, const Record &record, int column)
 {
     const QString &value = record.text(column);
     const bool negativeInteger = value.size() > 1 && value.at(0) == QLatin1Char('-')
-        && allDigits(QStringView(value).mid(1));
-    return !negativeInteger || fail(result, 36, column);
+        && isAllDigits(QStringView(value).mid(1));
+    return !negativeInteger || failWith(result, 36, column);
 }
 
 bool checkZeroFormat(RuleResult &result, const Record &record, int column)
@@ -440,7 +430,7 @@ bool checkRequiredNotEqual(RuleResult &result, const Record &record, int column,
 {
     const QString &value = record.text(column);
     if (value.isEmpty() || (forbidden && value == QLatin1String(forbidden)))
-        return fail(result, 25, column);
+        return failWith(result, 25, column);
     return true;
 }
 
@@ -449,41 +439,37 @@ bool checkIdentityDocument(RuleResult &result, const Record &record, int typeCol
     const QString &type = record.text(typeColumn);
     const QString &number = record.text(numberColumn);
     if (type == QLatin1String("1") || type == QLatin1String("A")) {
-        if (!allDigits(number))
-            return fail(result, 34, numberColumn);
+        if (!isAllDigits(number))
+            return failWith(result, 34, numberColumn);
         if (number.size() != (type == QLatin1String("1") ? 8 : 15))
-            return fail(result, 53, numberColumn);
+            return failWith(result, 53, numberColumn);
     } else if (type == QLatin1String("6")) {
         if (!isValidRuc(number))
-            return fail(result, 34, numberColumn);
+            return failWith(result, 34, numberColumn);
     } else if (type == QLatin1String("4") || type == QLatin1String("7") || type == QLatin1String("0")) {
-        if (!allAlnum(number))
-            return fail(result, 54, numberColumn);
+        if (!isAllAlnum(number))
+            return failWith(result, 54, numberColumn);
         if (number.size() > (type == QLatin1String("0") ? 15 : 12))
-            return fail(result, 53, numberColumn);
+            return failWith(result, 53, numberColumn);
     }
     return true;
 }
 
 bool checkStructuredReference(RuleResult &result, const Record &record, int column)
 {
-    static const QStringList referencedBooks = {QStringLiteral("080100"), QStringLiteral("080200"),
-                                                QStringLiteral("140100")};
+    static constexpr CodeSet referencedBooks("080100 080200 140100");
     const QString &value = record.text(column);
     if (value.count(QLatin1Char('&')) == 3) {
-        const int end = value.indexOf(QLatin1Char('&'));
-        const QStringView first = QStringView(value).left(end);
-        for (const QString &book : referencedBooks) {
-            if (first == book)
-                return true;
-        }
+        const QStringView firstPart = QStringView(value).left(value.indexOf(QLatin1Char('&')));
+        if (referencedBooks.contains(firstPart))
+            return true;
     }
-    return fail(result, 9, column);
+    return failWith(result, 9, column);
 }
 
 bool isValidRuc(const QString &text)
 {
-    if (text.size() != 11 || !allDigits(text))
+    if (text.size() != 11 || !isAllDigits(text))
         return false;
     static const int weights[10] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
     int sum = 0;
@@ -497,48 +483,23 @@ bool isValidRuc(const QString &text)
     return text.at(10).unicode() - '0' == expected;
 }
 
-bool isInList(const QString &text, const QStringList &list)
-{
-    // Length first, then the characters, without a call per entry.
-    const int size = text.size();
-    const QChar *chars = text.constData();
-    for (const QString &entry : list) {
-        if (entry.size() == size && std::equal(chars, chars + size, entry.constData()))
-            return true;
-    }
-    return false;
-}
-
 bool isOfficeCode(const QString &text)
 {
-    static const QStringList codes = {
-        QStringLiteral("019"), QStringLiteral("028"), QStringLiteral("046"), QStringLiteral("055"),
-        QStringLiteral("082"), QStringLiteral("091"), QStringLiteral("118"), QStringLiteral("127"),
-        QStringLiteral("145"), QStringLiteral("154"), QStringLiteral("163"), QStringLiteral("172"),
-        QStringLiteral("181"), QStringLiteral("190"), QStringLiteral("217"), QStringLiteral("226"),
-        QStringLiteral("235"), QStringLiteral("244"), QStringLiteral("262"), QStringLiteral("271"),
-        QStringLiteral("280"), QStringLiteral("299"), QStringLiteral("884"), QStringLiteral("893"),
-        QStringLiteral("910"), QStringLiteral("929"), QStringLiteral("938"), QStringLiteral("947"),
-        QStringLiteral("956"), QStringLiteral("965")};
-    return isInList(text, codes);
+    static constexpr CodeSet codes("019 028 046 055 082 091 118 127 145 154 163 172 181 190 217 "
+                                   "226 235 244 262 271 280 299 884 893 910 929 938 947 956 965");
+    static_assert(codes.count() == 30, "office codes");
+    return codes.contains(text);
 }
 
 bool isReceiptTypeCode(const QString &text)
 {
-    static const QStringList codes = {
-        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-        QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"),
-        QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("20"),
-        QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("25"), QStringLiteral("31"),
-        QStringLiteral("33"), QStringLiteral("34"), QStringLiteral("35"), QStringLiteral("36"),
-        QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("46"), QStringLiteral("48"),
-        QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53"),
-        QStringLiteral("54"), QStringLiteral("55"), QStringLiteral("56"), QStringLiteral("89")};
-    return isInList(text, codes);
+    static constexpr CodeSet codes("01 02 03 04 05 06 07 08 09 10 12 20 22 23 25 31 "
+                                   "33 34 35 36 40 41 46 48 50 51 52 53 54 55 56 89");
+    static_assert(codes.count() == 32, "receipt types that need a series");
+    return codes.contains(text);
 }
 
 bool isCode96(const QString &text)
 {
-    static const QStringList codes = {QStringLiteral("96")};
-    return isInList(text, codes);
+    return Record::equalsLatin1(text, QLatin1String("96"));
 }

@@ -4,7 +4,6 @@
 #include "rules/ruleresult.h"
 
 #include <QString>
-#include <QStringList>
 
 // Shared checks that book functions are built from. Every check appends its
 // findings to the caller's RuleResult (never removing or changing entries
@@ -102,10 +101,6 @@ bool checkStructuredReference(RuleResult &result, const Record &record, int colu
 
 // Whether `text` is an eleven-digit taxpayer number with a correct check digit.
 bool isValidRuc(const QString &text);
-
-// Whether `text` equals (case-sensitively) some entry of `list`; `list` is meant
-// to be a constant table built once (function-local static const).
-bool isInList(const QString &text, const QStringList &list);
 
 // Whether `text` is one of the 30 three-digit customs office codes.
 bool isOfficeCode(const QString &text);

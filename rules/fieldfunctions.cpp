@@ -30,6 +30,18 @@ RuleResult indicatorResult(const FieldArguments &args, QLatin1String codes)
     return result;
 }
 
+// The sign rule of an amount column: an empty value passes; otherwise
+// `wrongSign(value, number)` on the trimmed text and its number decides error `code`.
+template <typename WrongSign>
+RuleResult signResult(const FieldArguments &args, int code, WrongSign wrongSign)
+{
+    RuleResult result;
+    const QString value = args.data.trimmed();
+    if (!value.isEmpty() && wrongSign(value, readNumber(value)))
+        result.addError(code);
+    return result;
+}
+
 } // namespace
 
 RuleResult fcIniciaAMC(const FieldArguments &args)
@@ -52,29 +64,18 @@ RuleResult fcFecha(const FieldArguments &args)
 
 RuleResult fcPositivo(const FieldArguments &args)
 {
-    RuleResult result;
-    const QString value = args.data.trimmed();
-    if (value.isEmpty())
-        return result;
-    if (startsWithMinus(value) || readNumber(value) < 0.0)
-        result.addError(28);
-    return result;
+    // A written minus is wrong even where the amount reads as zero.
+    return signResult(args, 28, [](const QString &value, double number) {
+        return startsWithMinus(value) || number < 0.0;
+    });
 }
 
 RuleResult fcNegativo(const FieldArguments &args)
 {
-    RuleResult result;
-    const QString value = args.data.trimmed();
-    if (value.isEmpty())
-        return result;
-    const double number = readNumber(value);
-    if (number != 0.0) {
-        if (number > 0.0)
-            result.addError(30);
-    } else if (startsWithMinus(value)) {
-        result.addError(30);
-    }
-    return result;
+    // "-0.00" reads as zero but is still wrong here.
+    return signResult(args, 30, [](const QString &value, double number) {
+        return number != 0.0 ? number > 0.0 : startsWithMinus(value);
+    });
 }
 
 RuleResult fcSoloPositivo(const FieldArguments &args)

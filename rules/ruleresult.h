@@ -69,3 +69,11 @@ public:
 
     bool hasErrors() const { return errorCount != 0; }
 };
+
+// Appends a coded error and gives false, for checks that stop at their first error:
+// `return ok || failWith(result, code, column);`.
+inline bool failWith(RuleResult &result, int code, int col)
+{
+    result.addError(code, col);
+    return false;
+}

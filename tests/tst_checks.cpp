@@ -1,4 +1,5 @@
 #include "rules/checks.h"
+#include "rules/codeset.h"
 #include "support/ruletestutil.h"
 
 #include <QtTest>
@@ -604,9 +605,26 @@ void TestChecks::codeTables_data()
     QTest::newRow("96") << "96" << "96" << true;
     QTest::newRow("not 096") << "96" << "096" << false;
     QTest::newRow("not 9") << "96" << "9" << false;
-    QTest::newRow("list exact") << "list" << "B" << true;
-    QTest::newRow("list case") << "list" << "b" << false;
-    QTest::newRow("list empty text") << "list" << "" << false;
+    // A code set mixing two-digit, one-digit and longer codes.
+    QTest::newRow("set exact") << "set" << "B" << true;
+    QTest::newRow("set case") << "set" << "b" << false;
+    QTest::newRow("set empty text") << "set" << "" << false;
+    QTest::newRow("set two digits") << "set" << "07" << true;
+    QTest::newRow("set two digits absent") << "set" << "70" << false;
+    QTest::newRow("set unpadded two digits") << "set" << "7" << false;
+    QTest::newRow("set one digit") << "set" << "5" << true;
+    QTest::newRow("set padded one digit") << "set" << "05" << false;
+    QTest::newRow("set long code") << "set" << "1T020T" << true;
+    QTest::newRow("set long code prefix") << "set" << "1T020" << false;
+    QTest::newRow("set long code longer") << "set" << "1T020TX" << false;
+    QTest::newRow("set across the separator") << "set" << "A B" << false;
+    QTest::newRow("set separator") << "set" << " " << false;
+    QTest::newRow("set last code") << "set" << "99" << true;
+    QTest::newRow("set three digits") << "set" << "019" << true;
+    QTest::newRow("set three digits unpadded") << "set" << "19" << false;
+    QTest::newRow("set four digits") << "set" << "0190" << false;
+    QTest::newRow("set four-digit code") << "set" << "3711" << true;
+    QTest::newRow("set non-ASCII digits") << "set" << QStringLiteral("\u0660\u0667") << false;
 }
 
 void TestChecks::codeTables()
@@ -623,7 +641,7 @@ void TestChecks::codeTables()
     else if (table == QLatin1String("96"))
         found = isCode96(text);
     else
-        found = isInList(text, {QStringLiteral("A"), QStringLiteral("B")});
+        found = CodeSet("A  B 07 5 1T020T 99 019 3711").contains(text);
     QCOMPARE(found, member);
 }
 

@@ -106,20 +106,37 @@ void BookFrame::addAmounts(RuleResult &result, const AmountColumn *entries, std:
         result.addAggregate(entries[i].key, amount(entries[i].column));
 }
 
-void BookFrame::addStateCounters(RuleResult &result) const
+StateCounters::StateCounters(std::initializer_list<StateCounter> counters)
 {
-    const QString e1 = QStringLiteral("cnt_reg_e1");
-    const QString e8 = QStringLiteral("cnt_reg_e8");
-    const QString e9 = QStringLiteral("cnt_reg_e9");
-    result.addAggregate(e1, 0);
-    result.addAggregate(e8, 0);
-    result.addAggregate(e9, 0);
-    // The counters compare the state text: "01" is state 1 for the period check but counts nowhere.
-    const QString &state = stateText();
-    if (state == QLatin1String("1"))
-        result.addAggregate(e1, 1);
-    else if (state == QLatin1String("8"))
-        result.addAggregate(e8, 1);
-    else if (state == QLatin1String("9"))
-        result.addAggregate(e9, 1);
+    Q_ASSERT(counters.size() <= std::size_t(kCapacity));
+    for (const StateCounter &counter : counters) {
+        if (m_count < kCapacity)
+            m_counters[m_count++] = counter;
+    }
+}
+
+const StateCounters &StateCounters::standard()
+{
+    static const StateCounters counters = {
+        {QLatin1String("1"), QStringLiteral("cnt_reg_e1")},
+        {QLatin1String("8"), QStringLiteral("cnt_reg_e8")},
+        {QLatin1String("9"), QStringLiteral("cnt_reg_e9")},
+    };
+    return counters;
+}
+
+void StateCounters::addZeros(RuleResult &result) const
+{
+    for (int i = 0; i < m_count; ++i)
+        result.addAggregate(m_counters[i].key, 0);
+}
+
+void StateCounters::addCount(RuleResult &result, const QString &state) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (Record::equalsLatin1(state, m_counters[i].state)) {
+            result.addAggregate(m_counters[i].key, 1);
+            return;
+        }
+    }
 }

@@ -17,6 +17,46 @@ struct AmountColumn {
     int column;
 };
 
+// One state counter: the state text it counts (compared exactly, so "01" is
+// not "1") and its summary key.
+struct StateCounter {
+    QLatin1String state;
+    QString key;
+};
+
+// A book's state counters, in summary order; books keep theirs in
+// function-local static const tables, built once. Each record adds every key
+// with 0, so that all keys exist in every summary, then 1 for the key whose
+// state text is exactly the record's (other texts, "01", "5" or "", count
+// nowhere). Books that place other entries between the two halves call them
+// one by one.
+class StateCounters {
+public:
+    StateCounters(std::initializer_list<StateCounter> counters);
+
+    // The counters most books keep: "cnt_reg_e1", "cnt_reg_e8", "cnt_reg_e9" for "1", "8", "9".
+    static const StateCounters &standard();
+
+    // Most summary entries one record adds.
+    int entryCount() const { return m_count + 1; }
+
+    // Every key with 0, in table order.
+    void addZeros(RuleResult &result) const;
+    // 1 for the key whose state text is exactly `state`.
+    void addCount(RuleResult &result, const QString &state) const;
+    // Both halves.
+    void add(RuleResult &result, const QString &state) const
+    {
+        addZeros(result);
+        addCount(result, state);
+    }
+
+private:
+    static constexpr int kCapacity = 5;
+    StateCounter m_counters[kCapacity];
+    int m_count = 0;
+};
+
 // The steps that every book function shares, done once. A book function
 // reads top to bottom like its table row:
 //
@@ -102,9 +142,13 @@ public:
     template <std::size_t N>
     void addAmounts(RuleResult &result, const AmountColumn (&entries)[N]) const { addAmounts(result, entries, N); }
 
-    // Closing summary step: "cnt_reg_e1", "cnt_reg_e8", "cnt_reg_e9" with 0 each, then
-    // 1 for the key whose state text is exactly "1", "8" or "9" (none for other texts).
-    void addStateCounters(RuleResult &result) const;
+    // Closing summary step: the book's state counters (the standard ones: "cnt_reg_e1",
+    // "cnt_reg_e8", "cnt_reg_e9" with 0 each, then 1 for the key whose state text is
+    // exactly "1", "8" or "9", none for other texts).
+    void addStateCounters(RuleResult &result, const StateCounters &counters = StateCounters::standard()) const
+    {
+        counters.add(result, stateText());
+    }
 
 private:
     const Record &m_record;

@@ -9,10 +9,10 @@
 #include "rules/books/frame.h"
 #include "rules/books/receipts.h"
 #include "rules/checks.h"
+#include "rules/codeset.h"
 
 #include <QLatin1String>
 #include <QString>
-#include <QStringList>
 
 #include <cstddef>
 
@@ -20,15 +20,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Steps shared by the sub-books
-
-// A fresh result with room for the record's summary entries, so that appending
-// them does not regrow the list on every record.
-RuleResult resultWithRoom(int summaryEntries)
-{
-    RuleResult result;
-    result.aggregates.reserve(summaryEntries);
-    return result;
-}
 
 // Closing-date period step: column 1 must be a real date (day required, never
 // shifted) that matches the job period by state. Only when it passed, the
@@ -59,32 +50,12 @@ void checkItemCodePrefix(RuleResult &result, const Record &record, const char *f
     result.addError(29, 3);
 }
 
-// The state counters split in their two halves, for the sub-books that place
-// other entries between them: the three counters with 0 ...
-void addStateCounterZeros(RuleResult &result)
-{
-    result.addAggregate(QStringLiteral("cnt_reg_e1"), 0);
-    result.addAggregate(QStringLiteral("cnt_reg_e8"), 0);
-    result.addAggregate(QStringLiteral("cnt_reg_e9"), 0);
-}
-
-// ... and 1 for the counter whose state text is exactly "1", "8" or "9".
-void addStateCount(RuleResult &result, const BookFrame &frame)
-{
-    if (frame.stateIs(QLatin1String("1")))
-        result.addAggregate(QStringLiteral("cnt_reg_e1"), 1);
-    else if (frame.stateIs(QLatin1String("8")))
-        result.addAggregate(QStringLiteral("cnt_reg_e8"), 1);
-    else if (frame.stateIs(QLatin1String("9")))
-        result.addAggregate(QStringLiteral("cnt_reg_e9"), 1);
-}
-
 // The first group of `groups` whose code list holds `code`, or nullptr.
 template <typename Group, std::size_t N>
 const Group *groupOf(const QString &code, const Group (&groups)[N])
 {
     for (const Group &group : groups) {
-        if (isInList(code, group.codes))
+        if (group.codes.contains(code))
             return &group;
     }
     return nullptr;
@@ -107,7 +78,7 @@ struct AccountDetailLayout {
 
 RuleResult accountDetailBook(const Record &record, const BookArguments &args, const AccountDetailLayout &layout)
 {
-    RuleResult result = resultWithRoom(5);
+    RuleResult result = BookFrame::newResult(1);
     const BookFrame frame(record, args, layout.stateColumn);
     if (closingPeriod(result, frame) && layout.dateColumn != 0)
         frame.dateNotAfterPeriod(result, layout.dateColumn);
@@ -125,7 +96,7 @@ RuleResult accountDetailBook(const Record &record, const BookArguments &args, co
 
 // Balance-sheet groups of 030100: each feeds its amount to both key sets.
 struct StatementGroup {
-    QStringList codes;
+    CodeSet codes;
     QString firstKey;
     QString secondKey;
 };
@@ -133,11 +104,11 @@ struct StatementGroup {
 const StatementGroup *balanceSheetGroupOf(const QString &code)
 {
     static const StatementGroup kGroups[] = {
-        {{"1T020T", "1I020T", "1C020T", "1E02ST", "1F2001", "1D020T"},
+        {CodeSet("1T020T 1I020T 1C020T 1E02ST 1F2001 1D020T"),
          QStringLiteral("mto_activo_t1"), QStringLiteral("mto_activo_t")},
-        {{"1T050T", "1I040T", "1C040T", "1E0501", "1F3101", "1D040T"},
+        {CodeSet("1T050T 1I040T 1C040T 1E0501 1F3101 1D040T"),
          QStringLiteral("mto_pasivo_t1"), QStringLiteral("mto_pasivo_t")},
-        {{"1T07ST", "1I07ST", "1C07ST", "1E0901", "1F3306", "1D07ST"},
+        {CodeSet("1T07ST 1I07ST 1C07ST 1E0901 1F3306 1D07ST"),
          QStringLiteral("mto_patrimonio_t1"), QStringLiteral("mto_patrimonio_t")},
     };
     return groupOf(code, kGroups);
@@ -145,16 +116,16 @@ const StatementGroup *balanceSheetGroupOf(const QString &code)
 
 // Cash-flow groups of 031800: operating, investing and financing totals.
 struct ItemGroup {
-    QStringList codes;
+    CodeSet codes;
     QString key;
 };
 
 const ItemGroup *cashFlowGroupOf(const QString &code)
 {
     static const ItemGroup kGroups[] = {
-        {{"3I01ST", "3C01ST", "3E0301", "3F0501", "3D01ST"}, QStringLiteral("mto_ctas_oper")},
-        {{"3C02ST", "3E0408", "3F0701", "3D02ST"}, QStringLiteral("mto_ctas_ivers")},
-        {{"3I02ST", "3C03ST", "3E0507", "3F0901", "3D03ST"}, QStringLiteral("mto_ctas_financ")},
+        {CodeSet("3I01ST 3C01ST 3E0301 3F0501 3D01ST"), QStringLiteral("mto_ctas_oper")},
+        {CodeSet("3C02ST 3E0408 3F0701 3D02ST"), QStringLiteral("mto_ctas_ivers")},
+        {CodeSet("3I02ST 3C03ST 3E0507 3F0901 3D03ST"), QStringLiteral("mto_ctas_financ")},
     };
     return groupOf(code, kGroups);
 }
@@ -162,7 +133,7 @@ const ItemGroup *cashFlowGroupOf(const QString &code)
 // Account groups of 031500: the balance, additions and deductions of the
 // accounts 37xx go to the "_3" keys, those of the accounts 49xx to the "_4" keys.
 struct AccountGroup {
-    QStringList codes;
+    CodeSet codes;
     QString balanceKey;
     QString additionsKey;
     QString deductionsKey;
@@ -171,9 +142,9 @@ struct AccountGroup {
 const AccountGroup *deferredTaxGroupOf(const QString &account)
 {
     static const AccountGroup kGroups[] = {
-        {{"3711", "3712", "3721", "3722"},
+        {CodeSet("3711 3712 3721 3722"),
          QStringLiteral("mto_sf_3"), QStringLiteral("mto_adi_3"), QStringLiteral("mto_ded_3")},
-        {{"4911", "4912", "4921", "4922"},
+        {CodeSet("4911 4912 4921 4922"),
          QStringLiteral("mto_sf_4"), QStringLiteral("mto_adi_4"), QStringLiteral("mto_ded_4")},
     };
     return groupOf(account, kGroups);
@@ -182,7 +153,7 @@ const AccountGroup *deferredTaxGroupOf(const QString &account)
 // Sub-books 032400 and 032500: the item amount counts only for state "1".
 RuleResult itemAmountBook(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(5);
+    RuleResult result = BookFrame::newResult(1);
     const BookFrame frame(record, args, 5);
     closingPeriod(result, frame);
     if (frame.stateIs(QLatin1String("1")))
@@ -199,7 +170,7 @@ RuleResult itemAmountBook(const Record &record, const BookArguments &args)
 // 030100, statement of financial position: item code in column 3, amount in column 4.
 RuleResult f030100(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(13);
+    RuleResult result = BookFrame::newResult(9);
     const BookFrame frame(record, args, 5);
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "1");
@@ -210,14 +181,14 @@ RuleResult f030100(const Record &record, const BookArguments &args)
     result.addAggregate(QStringLiteral("mto_pasivo_t1"), 0);
     result.addAggregate(QStringLiteral("mto_patrimonio_t1"), 0);
     result.addAggregate(QStringLiteral("mto_total_t"), 0);
-    addStateCounterZeros(result);
+    StateCounters::standard().addZeros(result);
     result.addAggregate(QStringLiteral("mto_activo_t"), 0);
     result.addAggregate(QStringLiteral("mto_pasivo_t"), 0);
     result.addAggregate(QStringLiteral("mto_patrimonio_t"), 0);
     if (group)
         result.addAggregate(group->firstKey, amount);
     result.addAggregate(QStringLiteral("mto_total_t"), amount);
-    addStateCount(result, frame);
+    StateCounters::standard().addCount(result, frame.stateText());
     if (group)
         result.addAggregate(group->secondKey, amount);
     return result;
@@ -227,7 +198,7 @@ RuleResult f030100(const Record &record, const BookArguments &args)
 // debit 6 and credit 7, exactly one of them non-zero.
 RuleResult f030200(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(4);
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 8);
     closingPeriod(result, frame);
     checkRequiredNotEqual(result, record, 4, "");
@@ -242,39 +213,55 @@ RuleResult f030200(const Record &record, const BookArguments &args)
     return result;
 }
 
-// 030300: counterpart in columns 4 and 5, its date 7, final balance 8.
+namespace {
+
+// The account-detail sub-books, in book-code order.
+enum AccountDetailBook { k030300, k030400, k030500, k030600, k031100, k031200, k031300, k031400 };
+
+const AccountDetailLayout &accountDetailLayout(AccountDetailBook book)
+{
+    static const QString finalBalance = QStringLiteral("mto_total_saldo_fin_t");
+    static const QString balance = QStringLiteral("mto_saldo_t1");
+    static const AccountDetailLayout layouts[] = {
+        // state, date, document type and number, receipt type, balance
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030300: counterpart 4 and 5, its date 7, final balance 8
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030400: laid out as 030300
+        {9, 7, 4, 5, 0, 8, finalBalance},   // 030500: laid out as 030300
+        {12, 10, 4, 5, 7, 11, finalBalance}, // 030600: receipt 7 to 9, its date 10, final balance 11
+        {10, 0, 5, 6, 0, 9, balance},       // 031100: counterpart 5 and 6, balance 9; no date
+        {9, 6, 4, 5, 0, 8, balance},        // 031200: its date 6, balance 8
+        {10, 6, 4, 5, 0, 9, balance},       // 031300: its date 6, balance 9
+        {8, 0, 4, 5, 0, 7, finalBalance},   // 031400: final balance 7; no date
+    };
+    return layouts[book];
+}
+
+} // namespace
+
 RuleResult f030300(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{9, 7, 4, 5, 0, 8, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k030300));
 }
 
-// 030400: laid out as 030300.
 RuleResult f030400(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{9, 7, 4, 5, 0, 8, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k030400));
 }
 
-// 030500: laid out as 030300.
 RuleResult f030500(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{9, 7, 4, 5, 0, 8, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k030500));
 }
 
-// 030600: counterpart in columns 4 and 5, receipt 7 to 9, its date 10, final
-// balance 11.
 RuleResult f030600(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{12, 10, 4, 5, 7, 11, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k030600));
 }
 
 // 030700, stock: quantity in column 9, cost 10 and a further amount 11.
 RuleResult f030700(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(6);
+    RuleResult result = BookFrame::newResult(2);
     const BookFrame frame(record, args, 12);
     closingPeriod(result, frame);
     checkZeroFormat(result, record, 10);
@@ -288,7 +275,7 @@ RuleResult f030700(const Record &record, const BookArguments &args)
 // 030800, investments: titles in column 9, book value at cost 10, provision 11.
 RuleResult f030800(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(8);
+    RuleResult result = BookFrame::newResult(4);
     const BookFrame frame(record, args, 12);
     closingPeriod(result, frame);
     checkIdentityDocument(result, record, 4, 5);
@@ -305,7 +292,7 @@ RuleResult f030800(const Record &record, const BookArguments &args)
 // 030900, intangible assets: date in column 4, book value 7, amortisation 8.
 RuleResult f030900(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(7);
+    RuleResult result = BookFrame::newResult(3);
     const BookFrame frame(record, args, 9);
     if (closingPeriod(result, frame))
         frame.dateNotAfterPeriod(result, 4);
@@ -318,39 +305,31 @@ RuleResult f030900(const Record &record, const BookArguments &args)
     return result;
 }
 
-// 031100: counterpart in columns 5 and 6, balance 9; no date.
 RuleResult f031100(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{10, 0, 5, 6, 0, 9, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031100));
 }
 
-// 031200: counterpart in columns 4 and 5, its date 6, balance 8.
 RuleResult f031200(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{9, 6, 4, 5, 0, 8, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031200));
 }
 
-// 031300: counterpart in columns 4 and 5, its date 6, balance 9.
 RuleResult f031300(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{10, 6, 4, 5, 0, 9, QStringLiteral("mto_saldo_t1")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031300));
 }
 
-// 031400: counterpart in columns 4 and 5, final balance 7; no date.
 RuleResult f031400(const Record &record, const BookArguments &args)
 {
-    static const AccountDetailLayout kLayout{8, 0, 4, 5, 0, 7, QStringLiteral("mto_total_saldo_fin_t")};
-    return accountDetailBook(record, args, kLayout);
+    return accountDetailBook(record, args, accountDetailLayout(k031400));
 }
 
 // 031500: receipt in columns 4 to 6, account in column 7, balance 9,
 // additions 10, deductions 11.
 RuleResult f031500(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(17);
+    RuleResult result = BookFrame::newResult(13);
     const BookFrame frame(record, args, 12);
     closingPeriod(result, frame);
     frame.receipt(result, 4, 5, 6);
@@ -385,7 +364,7 @@ RuleResult f031500(const Record &record, const BookArguments &args)
 // 031601, share capital: capital in column 2, subscribed shares 4, paid shares 5.
 RuleResult f031601(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(7);
+    RuleResult result = BookFrame::newResult(3);
     const BookFrame frame(record, args, 6);
     closingPeriod(result, frame);
     result.addAggregate(QStringLiteral("mto_capital_social_t"), frame.amount(2));
@@ -398,7 +377,7 @@ RuleResult f031601(const Record &record, const BookArguments &args)
 // 031602, shareholders: identity document in columns 2 and 3, share percentage 7.
 RuleResult f031602(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(4);
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 8);
     closingPeriod(result, frame);
     checkIdentityDocument(result, record, 2, 3);
@@ -429,7 +408,7 @@ RuleResult f031700(const Record &record, const BookArguments &args)
         {QStringLiteral("mto_deduccion_t"), 18},
     };
 
-    RuleResult result = resultWithRoom(22);
+    RuleResult result = BookFrame::newResult(18);
     const BookFrame frame(record, args, 19);
     closingPeriod(result, frame);
     for (int column = 3; column <= 18; ++column)
@@ -447,18 +426,18 @@ RuleResult f031700(const Record &record, const BookArguments &args)
 // 031800, cash-flow statement: item code in column 3, amount in column 4.
 RuleResult f031800(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(9);
+    RuleResult result = BookFrame::newResult(5);
     const BookFrame frame(record, args, 5);
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "3");
 
     const double amount = frame.amount(4);
     result.addAggregate(QStringLiteral("mto_total_t"), amount);
-    addStateCounterZeros(result);
+    StateCounters::standard().addZeros(result);
     result.addAggregate(QStringLiteral("mto_ctas_oper"), 0);
     result.addAggregate(QStringLiteral("mto_ctas_ivers"), 0);
     result.addAggregate(QStringLiteral("mto_ctas_financ"), 0);
-    addStateCount(result, frame);
+    StateCounters::standard().addCount(result, frame.stateText());
     if (const ItemGroup *group = cashFlowGroupOf(record.text(3)))
         result.addAggregate(group->key, amount);
     return result;
@@ -482,18 +461,18 @@ RuleResult f031900(const Record &record, const BookArguments &args)
         {QStringLiteral("mto_exced_reval_t"), 14},
         {QStringLiteral("mto_result_t"), 15},
     };
-    static const QStringList kEquityTotals{"4I02ST", "4C02ST", "4E02ST", "4F02ST", "4D02ST"};
+    static constexpr CodeSet kEquityTotals("4I02ST 4C02ST 4E02ST 4F02ST 4D02ST");
 
-    RuleResult result = resultWithRoom(18);
+    RuleResult result = BookFrame::newResult(14);
     const BookFrame frame(record, args, 16);
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "4");
 
     frame.addAmounts(result, kColumns);
-    addStateCounterZeros(result);
+    StateCounters::standard().addZeros(result);
     result.addAggregate(QStringLiteral("mto_patrimonio"), 0);
-    addStateCount(result, frame);
-    if (isInList(record.text(3), kEquityTotals))
+    StateCounters::standard().addCount(result, frame.stateText());
+    if (kEquityTotals.contains(record.text(3)))
         result.addAggregate(QStringLiteral("mto_patrimonio"), frame.absSum(4, 12));
     return result;
 }
@@ -501,18 +480,18 @@ RuleResult f031900(const Record &record, const BookArguments &args)
 // 032000, statement of income: item code in column 3, amount in column 4.
 RuleResult f032000(const Record &record, const BookArguments &args)
 {
-    static const QStringList kNetIncome{"2T05ST", "2I06ST", "2C07ST", "2E2101", "2F1901", "2D07ST"};
+    static constexpr CodeSet kNetIncome("2T05ST 2I06ST 2C07ST 2E2101 2F1901 2D07ST");
 
-    RuleResult result = resultWithRoom(7);
+    RuleResult result = BookFrame::newResult(3);
     const BookFrame frame(record, args, 5);
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "2");
 
     result.addAggregate(QStringLiteral("mto_total_t"), frame.amount(4));
-    addStateCounterZeros(result);
+    StateCounters::standard().addZeros(result);
     result.addAggregate(QStringLiteral("mto_utilidad_neta"), 0);
-    addStateCount(result, frame);
-    if (isInList(record.text(3), kNetIncome))
+    StateCounters::standard().addCount(result, frame.stateText());
+    if (kNetIncome.contains(record.text(3)))
         result.addAggregate(QStringLiteral("mto_utilidad_neta"), frame.amount(4));
     return result;
 }
@@ -520,7 +499,7 @@ RuleResult f032000(const Record &record, const BookArguments &args)
 // 032200: item code of any of the four statements (first character 1 to 4).
 RuleResult f032200(const Record &record, const BookArguments &args)
 {
-    RuleResult result = resultWithRoom(4);
+    RuleResult result = BookFrame::newResult(0);
     const BookFrame frame(record, args, 5);
     closingPeriod(result, frame);
     checkItemCodePrefix(result, record, "1234");

@@ -2,104 +2,57 @@
 // from non-domiciled suppliers "080200" and the simplified register "080300".
 //
 // Each book function lists its steps in order. The full and the simplified
-// register share most steps and differ in their columns and type lists: those
-// shared steps take a PurchaseLayout (one per book, just above its function);
-// the steps only one book has use its column numbers directly.
+// register differ only in their columns and type lists from the receipt on:
+// those steps are one algorithm, purchaseRegisterChecks, over a
+// PurchaseLayout (one per book, just above its function). The steps the
+// purchase and the sales registers share come from registersteps.h.
 
 #include "rules/books/books.h"
 #include "rules/books/frame.h"
 #include "rules/books/receipts.h"
+#include "rules/books/registersteps.h"
 #include "rules/checks.h"
+#include "rules/codeset.h"
+#include "rules/textchecks.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <initializer_list>
 #include <iterator>
 
 namespace {
 
-// A set of two-digit receipt-type codes, fixed at compile time. Membership is
-// an exact, case-sensitive test of the whole text: only a text of exactly two
-// ASCII digits can belong to a set.
-class TypeCodes {
-public:
-    constexpr TypeCodes(std::initializer_list<const char *> codes)
-    {
-        for (const char *code : codes) {
-            // Entries that are not two digits are left out, and the count
-            // below (checked against each list's stated size) then shows it.
-            if (code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9' || code[2] != '\0')
-                continue;
-            const int index = (code[0] - '0') * 10 + (code[1] - '0');
-            const std::uint64_t bit = std::uint64_t(1) << (index % 64);
-            if ((m_bits[index / 64] & bit) == 0) {
-                m_bits[index / 64] |= bit;
-                ++m_count;
-            }
-        }
-    }
-
-    // Number of distinct codes in the set.
-    constexpr int count() const { return m_count; }
-
-    bool contains(const QString &text) const
-    {
-        if (text.size() != 2)
-            return false;
-        const ushort high = text.at(0).unicode();
-        const ushort low = text.at(1).unicode();
-        if (high < '0' || high > '9' || low < '0' || low > '9')
-            return false;
-        const int index = (high - '0') * 10 + (low - '0');
-        return ((m_bits[index / 64] >> (index % 64)) & 1u) != 0;
-    }
-
-private:
-    std::uint64_t m_bits[2] = {0, 0};
-    int m_count = 0;
-};
-
 // Type lists of the full register "080100".
-constexpr TypeCodes kNoteTypes080100{"98", "97", "88", "87", "08", "07"};
-constexpr TypeCodes kRangeTypes080100{"88", "87", "56", "55", "37", "36", "35", "34", "30", "28", "26", "23", "19",
-                                      "18", "16", "15", "14", "13", "12", "11", "08", "07", "06", "05", "03", "00"};
-constexpr TypeCodes kRelaxedTypes080100{"98", "97", "91", "88", "87", "56", "55", "37", "36", "35",
-                                        "34", "30", "28", "26", "23", "22", "19", "18", "16", "15",
-                                        "14", "13", "12", "11", "08", "07", "06", "05", "03", "00"};
+constexpr CodeSet kNoteTypes080100("98 97 88 87 08 07");
+constexpr CodeSet kRangeTypes080100("88 87 56 55 37 36 35 34 30 28 26 23 19 18 16 15 14 13 12 11 08 07 06 05 03 00");
+constexpr CodeSet kRelaxedTypes080100(
+    "98 97 91 88 87 56 55 37 36 35 34 30 28 26 23 22 19 18 16 15 14 13 12 11 08 07 06 05 03 00");
 static_assert(kNoteTypes080100.count() == 6, "note types of 080100");
 static_assert(kRangeTypes080100.count() == 26, "range types of 080100");
 static_assert(kRelaxedTypes080100.count() == 30, "relaxed-counterparty types of 080100");
 
 // Type lists of the simplified register "080300".
-constexpr TypeCodes kNoteTypes080300{"88", "87", "08", "07"};
-constexpr TypeCodes kRangeTypes080300{"56", "55", "37", "36", "30", "28", "26", "23", "19", "18",
-                                      "16", "15", "14", "13", "12", "11", "06", "05", "03", "00"};
-constexpr TypeCodes kRelaxedTypes080300{"91", "56", "55", "37", "36", "30", "28", "26", "23", "22", "19",
-                                        "18", "16", "15", "14", "13", "12", "11", "06", "05", "03", "00"};
+constexpr CodeSet kNoteTypes080300("88 87 08 07");
+constexpr CodeSet kRangeTypes080300("56 55 37 36 30 28 26 23 19 18 16 15 14 13 12 11 06 05 03 00");
+constexpr CodeSet kRelaxedTypes080300("91 56 55 37 36 30 28 26 23 22 19 18 16 15 14 13 12 11 06 05 03 00");
 static_assert(kNoteTypes080300.count() == 4, "note types of 080300");
 static_assert(kRangeTypes080300.count() == 20, "range types of 080300");
 static_assert(kRelaxedTypes080300.count() == 22, "relaxed-counterparty types of 080300");
 
 // Customs declaration (DUA) types, in the receipt type of a record or of its reference.
-constexpr TypeCodes kDuaTypes{"52", "50"};
+constexpr CodeSet kDuaTypes("52 50");
 static_assert(kDuaTypes.count() == 2, "DUA types");
 
 // Receipt types of the non-domiciled register "080200" and of its supporting receipt.
-constexpr TypeCodes kTypes080200{"98", "97", "91", "00"};
-constexpr TypeCodes kSupportTypes080200{"53", "52", "51", "50", "46", "00"};
+constexpr CodeSet kTypes080200("98 97 91 00");
+constexpr CodeSet kSupportTypes080200("53 52 51 50 46 00");
 static_assert(kTypes080200.count() == 4, "receipt types of 080200");
 static_assert(kSupportTypes080200.count() == 6, "supporting receipt types of 080200");
 
-// Placeholder of a date that was not given.
-constexpr char kNoDate[] = "01/01/0001";
+// The states of the simplified register "080300".
+constexpr CodeSet kStates080300("0 1 6 7 9");
+static_assert(kStates080300.count() == 5, "states of 080300");
+
 // Customs declarations are accepted from this year on.
 constexpr int kFirstDuaYear = 1982;
-
-// An indicator column that is empty or "1" and counts its "1" under `key`.
-struct IndicatorColumn {
-    int column;
-    QString key;
-};
 
 // A tax base and the tax on it: the tax must carry the sign of the base.
 struct SignPair {
@@ -107,50 +60,26 @@ struct SignPair {
     int tax;
 };
 
-// A state text and the summary key that counts its records.
-struct StateCounter {
-    QLatin1String state;
-    QString key;
-};
-
-// Where the full and the simplified register keep the columns of their shared
-// steps, and which type lists those steps use.
-struct PurchaseLayout {
+// What the full and the simplified register keep apart for their shared
+// steps: the register columns, their own columns and their type lists.
+struct PurchaseLayout : RegisterColumns {
     QString bookCode;              // given to checkPurchaseReceipt
-    int state;                     // "0", "1", "6", "7", "9"
-    int secondDate;                // second date of the receipt, required for type "14"
-    int type;
-    int series;
-    int number;
-    int finalNumber;               // last number of a range of receipts
-    int docType;                   // counterparty identity document
-    int docNumber;
-    int name;                      // counterparty name
     int rate;                      // exchange rate, not negative
-    int referenceType;             // receipt a note refers to
-    int referenceSeries;
-    int referenceNumber;
+    int duaYear;                   // year of a customs declaration; 0 = none
+    int referenceCode;             // required when the reference is a customs declaration; 0 = none
     int certificateNumber;         // not a negative integer
     int marker;                    // empty or "1"
-    const TypeCodes &noteTypes;
-    const TypeCodes &rangeTypes;   // types that may give a final number
-    const TypeCodes &relaxedTypes; // types whose counterparty may be left out
+    const CodeSet &noteTypes;
+    const CodeSet &rangeTypes;     // types that may give a final number
+    const CodeSet &relaxedTypes;   // types whose counterparty may be left out
     const SignPair *signPairs;
     int signPairCount;
     const IndicatorColumn *indicators; // error-type indicators, then the cancellation indicator
     int indicatorCount;
     const AmountColumn *amounts;   // summary amount entries, in order
     int amountCount;
+    const StateCounters &stateCounters;
 };
-
-bool isBlank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
 
 const QString &stateMessage()
 {
@@ -165,33 +94,6 @@ bool purchasePeriod(RuleResult &result, const BookFrame &frame)
 {
     return checkPurchasePeriod(result, BookFrame::kPeriodColumn, frame.state(), frame.period(), frame.jobPeriod(),
                                false);
-}
-
-// A date in `column` at most one month after the job period and at most one
-// month after the record period, each failure a described error at the
-// column. An invalid date gets error 13 from each comparison instead.
-void dateWithinMonthAfterPeriods(RuleResult &result, const BookFrame &frame, int column)
-{
-    if (!checkDateNotAfterPeriod(result, frame.record(), column, frame.jobPeriod(), true, false))
-        result.addDescribedError(
-            QStringLiteral("La fecha debe ser menor o igual al mes siguiente del periodo informado"), column);
-    if (!checkDateNotAfterPeriod(result, frame.record(), column, frame.period(), true, false))
-        result.addDescribedError(
-            QStringLiteral("La fecha debe ser menor o igual al mes siguiente del periodo señalado en el campo 1"),
-            column);
-}
-
-// Second date of the receipt, after a passed period check: type "14" requires
-// it; any other type has it checked only when it is given.
-void secondDate(RuleResult &result, const BookFrame &frame, const PurchaseLayout &book)
-{
-    const Record &record = frame.record();
-    if (record.is(book.type, QLatin1String("14"))) {
-        if (checkRequiredNotEqual(result, record, book.secondDate, kNoDate))
-            dateWithinMonthAfterPeriods(result, frame, book.secondDate);
-    } else if (!isBlank(record.text(book.secondDate))) {
-        dateWithinMonthAfterPeriods(result, frame, book.secondDate);
-    }
 }
 
 // The receipt of the record with its number taken from `numberColumn`.
@@ -215,40 +117,6 @@ void duaYear(RuleResult &result, const BookFrame &frame, int yearColumn)
                                  yearColumn);
 }
 
-// Final number of a range: only range types may give it; it is not a negative
-// integer, and once the receipt was accepted it must be a valid number of the
-// same receipt.
-void finalNumber(RuleResult &result, const Record &record, const PurchaseLayout &book, bool receiptAccepted)
-{
-    const bool given = !record.text(book.finalNumber).isEmpty();
-    if (book.rangeTypes.contains(record.text(book.type))) {
-        checkNoNegativeInteger(result, record, book.finalNumber);
-        if (receiptAccepted && given)
-            purchaseReceipt(result, record, book, book.finalNumber);
-    } else if (given) {
-        result.addError(5, book.finalNumber);
-    }
-}
-
-// Counterparty identity document. Relaxed types check it only when it is
-// given; the others require the type (not "0"), the number and the name.
-void counterparty(RuleResult &result, const Record &record, const PurchaseLayout &book)
-{
-    if (book.relaxedTypes.contains(record.text(book.type))) {
-        if (!record.text(book.docType).isEmpty() || !record.text(book.docNumber).isEmpty())
-            checkIdentityDocument(result, record, book.docType, book.docNumber);
-        return;
-    }
-    const bool typeGiven = checkRequiredNotEqual(result, record, book.docType, "");
-    const bool typeZero = record.is(book.docType, QLatin1String("0"));
-    if (typeGiven && typeZero)
-        result.addError(58, book.docType);
-    const bool numberGiven = checkRequiredNotEqual(result, record, book.docNumber, "-");
-    checkRequiredNotEqual(result, record, book.name, "-");
-    if (numberGiven || (typeGiven && !typeZero))
-        checkIdentityDocument(result, record, book.docType, book.docNumber);
-}
-
 // A zero or positive base takes a tax that is not negative; a negative base
 // a tax that is not positive.
 void signCoherence(RuleResult &result, const Record &record, const PurchaseLayout &book)
@@ -262,79 +130,68 @@ void signCoherence(RuleResult &result, const Record &record, const PurchaseLayou
     }
 }
 
-// The receipt a note refers to: type, series and number are required, and
-// the receipt is checked once its type is there.
-void noteReference(RuleResult &result, const Record &record, const PurchaseLayout &book)
-{
-    const bool typeGiven = checkRequiredNotEqual(result, record, book.referenceType, "-");
-    checkRequiredNotEqual(result, record, book.referenceSeries, "00");
-    checkRequiredNotEqual(result, record, book.referenceNumber, "-");
-    if (typeGiven)
-        checkReceipt(result, record, book.referenceType, book.referenceSeries, book.referenceNumber);
-}
-
 // A marker column is empty or "1"; anything else is error 5.
 void marker(RuleResult &result, const Record &record, int column)
 {
     const QString &value = record.text(column);
-    if (!value.isEmpty() && value != QLatin1String("1"))
+    if (!value.isEmpty() && !Record::equalsLatin1(value, QLatin1String("1")))
         result.addError(5, column);
 }
 
-// Indicator keys with 0 each, so that they exist in every summary; then each
-// indicator that is given counts 1 when it is "1" and is error 5 otherwise.
-void indicators(RuleResult &result, const Record &record, const PurchaseLayout &book)
-{
-    for (int i = 0; i < book.indicatorCount; ++i)
-        result.addAggregate(book.indicators[i].key, 0);
-    for (int i = 0; i < book.indicatorCount; ++i) {
-        const IndicatorColumn &indicator = book.indicators[i];
-        const QString &value = record.text(indicator.column);
-        if (value.isEmpty())
-            continue;
-        if (value == QLatin1String("1"))
-            result.addAggregate(indicator.key, 1);
-        else
-            result.addError(5, indicator.column);
-    }
-}
-
-// State counter keys with 0 each, so that they exist in every summary.
-void addStateCounterZeros(RuleResult &result, const StateCounter *counters, int count)
-{
-    for (int i = 0; i < count; ++i)
-        result.addAggregate(counters[i].key, 0);
-}
-
-// 1 for the key whose state text is exactly the record's state; other texts
-// ("01", "5", "") count nowhere.
-void countState(RuleResult &result, const QString &state, const StateCounter *counters, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (state == counters[i].state) {
-            result.addAggregate(counters[i].key, 1);
-            return;
-        }
-    }
-}
-
 // State counters of the full and the simplified register.
-const StateCounter *purchaseStateCounters()
+const StateCounters &purchaseStateCounters()
 {
-    static const StateCounter counters[] = {
+    static const StateCounters counters = {
         {QLatin1String("0"), QStringLiteral("cnt_reg_e0")}, {QLatin1String("1"), QStringLiteral("cnt_reg_e1")},
         {QLatin1String("6"), QStringLiteral("cnt_reg_e6")}, {QLatin1String("7"), QStringLiteral("cnt_reg_e7")},
         {QLatin1String("9"), QStringLiteral("cnt_reg_e9")},
     };
     return counters;
 }
-constexpr int kPurchaseStateCounterCount = 5;
 
-// Summary entries one record of a register adds: one per indicator key (plus
-// one per indicator given), one per amount, one per state key plus one.
-int aggregateCapacity(const PurchaseLayout &book, int stateCounterCount)
+// A fresh result with room for the summary entries one record of a register
+// adds: one per indicator key (plus one per indicator given), one per amount
+// and the state counters.
+RuleResult newPurchaseResult(const PurchaseLayout &book)
 {
-    return 2 * book.indicatorCount + book.amountCount + stateCounterCount + 1;
+    RuleResult result;
+    result.aggregates.reserve(2 * book.indicatorCount + book.amountCount + book.stateCounters.entryCount());
+    return result;
+}
+
+// The full and the simplified register from the receipt on, in the order of
+// their rules; the DUA steps only where the layout names their columns.
+void purchaseRegisterChecks(RuleResult &result, const BookFrame &frame, const PurchaseLayout &book)
+{
+    const Record &record = frame.record();
+    const QString &type = record.text(book.type);
+
+    // The receipt; its verdict gates the final number.
+    const bool receiptAccepted = purchaseReceipt(result, record, book, book.number);
+    // Year of a customs declaration.
+    if (book.duaYear != 0 && kDuaTypes.contains(type))
+        duaYear(result, frame, book.duaYear);
+    // Final number of a range, checked as the receipt's number.
+    if (finalNumberOfRange(result, record, book, book.rangeTypes) && receiptAccepted)
+        purchaseReceipt(result, record, book, book.finalNumber);
+    // Counterparty, sign of each tax against its base, exchange rate.
+    counterpartyDocument(result, record, book, book.relaxedTypes.contains(type));
+    signCoherence(result, record, book);
+    if (!record.text(book.rate).isEmpty())
+        checkNotNegativeAmount(result, record, book.rate);
+    // The receipt a note refers to; a reference to a customs declaration needs
+    // its code, whatever the record's type.
+    if (book.noteTypes.contains(type))
+        noteReference(result, record, book);
+    if (book.referenceCode != 0 && kDuaTypes.contains(record.text(book.referenceType)))
+        checkRequiredNotEqual(result, record, book.referenceCode, "-");
+    // Certificate number, marker, error-type and cancellation indicators.
+    checkNoNegativeInteger(result, record, book.certificateNumber);
+    marker(result, record, book.marker);
+    indicators(result, record, book.indicators, book.indicatorCount);
+    // Amounts, whatever the errors above, and the state counters.
+    frame.addAmounts(result, book.amounts, std::size_t(book.amountCount));
+    frame.addStateCounters(result, book.stateCounters);
 }
 
 const PurchaseLayout &layout080100()
@@ -353,17 +210,18 @@ const PurchaseLayout &layout080100()
         {QStringLiteral("mto_otros_t1"), 22},          {QStringLiteral("mto_CDP_t1"), 23},
     };
     static const PurchaseLayout layout{
+        {/* state */ 41, /* second date */ 5,
+         /* type, series, number, final number */ 6, 7, 9, 10,
+         /* document type, number, name */ 11, 12, 13,
+         /* reference type, series, number */ 27, 28, 30},
         QStringLiteral("080100"),
-        /* state */ 41, /* second date */ 5,
-        /* type, series, number, final number */ 6, 7, 9, 10,
-        /* document type, number, name */ 11, 12, 13,
-        /* rate */ 25,
-        /* reference type, series, number */ 27, 28, 30,
+        /* rate */ 25, /* DUA year */ 8, /* reference code */ 29,
         /* certificate number */ 32, /* marker */ 33,
         kNoteTypes080100, kRangeTypes080100, kRelaxedTypes080100,
-        signPairs, 3,
-        indicators, 5,
-        amounts, 10,
+        signPairs, int(std::size(signPairs)),
+        indicators, int(std::size(indicators)),
+        amounts, int(std::size(amounts)),
+        purchaseStateCounters(),
     };
     return layout;
 }
@@ -380,20 +238,73 @@ const PurchaseLayout &layout080300()
         {QStringLiteral("mto_otros"), 15},  {QStringLiteral("mto_imp"), 16},
     };
     static const PurchaseLayout layout{
+        {/* state */ 31, /* second date */ 5,
+         /* type, series, number, final number */ 6, 7, 8, 9,
+         /* document type, number, name */ 10, 11, 12,
+         /* reference type, series, number */ 20, 21, 22},
         QStringLiteral("080300"),
-        /* state */ 31, /* second date */ 5,
-        /* type, series, number, final number */ 6, 7, 8, 9,
-        /* document type, number, name */ 10, 11, 12,
-        /* rate */ 18,
-        /* reference type, series, number */ 20, 21, 22,
+        /* rate */ 18, /* no DUA year */ 0, /* no reference code */ 0,
         /* certificate number */ 24, /* marker */ 25,
         kNoteTypes080300, kRangeTypes080300, kRelaxedTypes080300,
-        signPairs, 1,
-        indicators, 4,
-        amounts, 4,
+        signPairs, int(std::size(signPairs)),
+        indicators, int(std::size(indicators)),
+        amounts, int(std::size(amounts)),
+        purchaseStateCounters(),
     };
     return layout;
 }
+
+// Columns and tables of the non-domiciled register "080200".
+namespace nondomiciled {
+
+constexpr int kState = 36;
+constexpr int kIssueDate = 4;
+constexpr int kType = 5;
+constexpr int kSeries = 6;
+constexpr int kNumber = 7;
+constexpr int kSupportType = 11;     // receipt that supports the payment abroad
+constexpr int kSupportSeries = 12;
+constexpr int kSupportDuaYear = 13;
+constexpr int kSupportNumber = 14;
+constexpr int kCurrency = 16;
+constexpr int kRate = 17;
+constexpr int kMarker = 35;
+constexpr int kAmountCount = 8;
+
+const QString &bookCode()
+{
+    static const QString code = QStringLiteral("080200");
+    return code;
+}
+
+const StateCounters &stateCounters()
+{
+    static const StateCounters counters = {
+        {QLatin1String("0"), QStringLiteral("cnt_reg_e0")},
+        {QLatin1String("9"), QStringLiteral("cnt_reg_e9")},
+    };
+    return counters;
+}
+
+const AmountColumn *amounts()
+{
+    static const AmountColumn columns[kAmountCount] = {
+        {QStringLiteral("mto_adq"), 8},      {QStringLiteral("mto_otros"), 9},
+        {QStringLiteral("mto_imp"), 10},     {QStringLiteral("mto_ret_IGV"), 15},
+        {QStringLiteral("mto_ren_bru"), 26}, {QStringLiteral("mto_deducc"), 27},
+        {QStringLiteral("mto_ren_net"), 28}, {QStringLiteral("mto_imp_ret"), 30},
+    };
+    return columns;
+}
+
+const QString &typeNotAllowed()
+{
+    static const QString message =
+        QStringLiteral("El tipo de comprobante de pago ingresado no esta permitido en este Libro Electrónico");
+    return message;
+}
+
+} // namespace nondomiciled
 
 } // namespace
 
@@ -401,123 +312,56 @@ RuleResult f080100(const Record &record, const BookArguments &args)
 {
     const PurchaseLayout &book = layout080100();
     constexpr int kIssueDate = 4;
-    constexpr int kDuaYear = 8;
     constexpr int kNoteDate = 26;        // issue date of the receipt a note refers to
-    constexpr int kReferenceCode = 29;   // required when the reference is a customs declaration
     constexpr int kCertificateDate = 31;
 
-    // 1. A fresh result.
-    RuleResult result;
-    result.aggregates.reserve(aggregateCapacity(book, kPurchaseStateCounterCount));
+    RuleResult result = newPurchaseResult(book);
     const BookFrame frame(record, args, book.state);
     const QString &type = record.text(book.type);
     const bool note = book.noteTypes.contains(type);
 
-    // 2. State guard; the record is checked further all the same.
+    // State guard; the record is checked further all the same. Only this
+    // register counts state-7 records.
     if (frame.stateIs(QLatin1String("8")) || frame.stateIs(QLatin1String("5")))
         result.addDescribedError(stateMessage(), book.state);
-    // 3. Only this register counts state-7 records.
     if (frame.stateIs(QLatin1String("7")))
         result.raiseState7();
 
-    // 4. The period verdict.
+    // The period verdict: dates against the period once it passed, their
+    // presence only otherwise.
     if (purchasePeriod(result, frame)) {
-        // 5. Dates against the period.
         frame.dateNotAfterPeriod(result, kIssueDate);
-        secondDate(result, frame, book);
-        if (note && checkRequiredNotEqual(result, record, kNoteDate, kNoDate))
+        secondDate(result, frame, book.secondDate, requiresSecondDate(type));
+        if (note && requireDate(result, record, kNoteDate))
             frame.dateNotAfterPeriod(result, kNoteDate);
         if (!record.text(kCertificateDate).isEmpty())
             checkDateNotBeyondNextMonth(result, record, kCertificateDate, frame.period());
     } else {
-        // 6. Presence only; no date is compared with a period that failed.
-        if (type == QLatin1String("14"))
-            checkRequiredNotEqual(result, record, book.secondDate, kNoDate);
+        if (requiresSecondDate(type))
+            requireDate(result, record, book.secondDate);
         if (!record.text(kCertificateDate).isEmpty())
             checkDateNotBeyondNextMonth(result, record, kCertificateDate, frame.period());
         if (note)
-            checkRequiredNotEqual(result, record, kNoteDate, kNoDate);
+            requireDate(result, record, kNoteDate);
     }
 
-    // 7. Issue date by state against the job period.
+    // Issue date by state against the job period.
     checkIssueDateByState(result, record, kIssueDate, frame.state(), frame.jobPeriod());
 
-    // 8. The receipt; its verdict gates the final number.
-    const bool receiptAccepted = purchaseReceipt(result, record, book, book.number);
-
-    // 9. Year of a customs declaration.
-    if (kDuaTypes.contains(type))
-        duaYear(result, frame, kDuaYear);
-
-    // 10. Final number of a range.
-    finalNumber(result, record, book, receiptAccepted);
-
-    // 11. Counterparty.
-    counterparty(result, record, book);
-
-    // 12. Sign of each tax against its base.
-    signCoherence(result, record, book);
-
-    // 13. Exchange rate.
-    if (!record.text(book.rate).isEmpty())
-        checkNotNegativeAmount(result, record, book.rate);
-
-    // 14. The receipt a note refers to.
-    if (note)
-        noteReference(result, record, book);
-
-    // 15. A reference to a customs declaration needs its code, whatever the record's type.
-    if (kDuaTypes.contains(record.text(book.referenceType)))
-        checkRequiredNotEqual(result, record, kReferenceCode, "-");
-
-    // 16-17. Certificate number and marker.
-    checkNoNegativeInteger(result, record, book.certificateNumber);
-    marker(result, record, book.marker);
-
-    // 18-19. Error-type and cancellation indicators.
-    indicators(result, record, book);
-
-    // 20. Amounts, whatever the errors above.
-    frame.addAmounts(result, book.amounts, std::size_t(book.amountCount));
-
-    // 21. State counters.
-    addStateCounterZeros(result, purchaseStateCounters(), kPurchaseStateCounterCount);
-    countState(result, frame.stateText(), purchaseStateCounters(), kPurchaseStateCounterCount);
+    // From the receipt to the state counters.
+    purchaseRegisterChecks(result, frame, book);
     return result;
 }
 
 RuleResult f080200(const Record &record, const BookArguments &args)
 {
-    constexpr int kState = 36;
-    constexpr int kIssueDate = 4;
-    constexpr int kType = 5;
-    constexpr int kSeries = 6;
-    constexpr int kNumber = 7;
-    constexpr int kSupportType = 11;     // receipt that supports the payment abroad
-    constexpr int kSupportSeries = 12;
-    constexpr int kSupportDuaYear = 13;
-    constexpr int kSupportNumber = 14;
-    constexpr int kCurrency = 16;
-    constexpr int kRate = 17;
-    constexpr int kMarker = 35;
-    static const QString kBookCode = QStringLiteral("080200");
-    static const StateCounter kStateCounters[] = {
-        {QLatin1String("0"), QStringLiteral("cnt_reg_e0")},
-        {QLatin1String("9"), QStringLiteral("cnt_reg_e9")},
-    };
-    constexpr int kStateCounterCount = 2;
-    static const AmountColumn kAmounts[] = {
-        {QStringLiteral("mto_adq"), 8},      {QStringLiteral("mto_otros"), 9},
-        {QStringLiteral("mto_imp"), 10},     {QStringLiteral("mto_ret_IGV"), 15},
-        {QStringLiteral("mto_ren_bru"), 26}, {QStringLiteral("mto_deducc"), 27},
-        {QStringLiteral("mto_ren_net"), 28}, {QStringLiteral("mto_imp_ret"), 30},
-    };
-    static const QString kTypeNotAllowed =
-        QStringLiteral("El tipo de comprobante de pago ingresado no esta permitido en este Libro Electrónico");
+    using namespace nondomiciled;
+    const StateCounters &kStateCounters = stateCounters();
+    const AmountColumn *const kAmounts = amounts();
 
     // 1. A fresh result.
     RuleResult result;
-    result.aggregates.reserve(kStateCounterCount + int(std::size(kAmounts)) + 1);
+    result.aggregates.reserve(kStateCounters.entryCount() + kAmountCount);
     const BookFrame frame(record, args, kState);
     const bool stateZero = frame.stateIs(QLatin1String("0"));
 
@@ -534,16 +378,16 @@ RuleResult f080200(const Record &record, const BookArguments &args)
 
     // 5. The receipt, for the types of this register only.
     if (kTypes080200.contains(record.text(kType)))
-        checkPurchaseReceipt(result, record, kState, kType, kSeries, kNumber, kBookCode);
+        checkPurchaseReceipt(result, record, kState, kType, kSeries, kNumber, bookCode());
     else
-        result.addDescribedError(kTypeNotAllowed, kType);
+        result.addDescribedError(typeNotAllowed(), kType);
 
     // 6. The supporting receipt, for its own types only.
     const QString &supportType = record.text(kSupportType);
     if (kSupportTypes080200.contains(supportType))
         checkReceipt(result, record, kSupportType, kSupportSeries, kSupportNumber);
     else
-        result.addDescribedError(kTypeNotAllowed, kSupportType);
+        result.addDescribedError(typeNotAllowed(), kSupportType);
 
     // 7. Year of a supporting customs declaration.
     if (kDuaTypes.contains(supportType))
@@ -557,10 +401,10 @@ RuleResult f080200(const Record &record, const BookArguments &args)
     marker(result, record, kMarker);
 
     // 10-12. State counters around the amounts, which only state "0" records add.
-    addStateCounterZeros(result, kStateCounters, kStateCounterCount);
+    kStateCounters.addZeros(result);
     if (stateZero)
-        frame.addAmounts(result, kAmounts);
-    countState(result, frame.stateText(), kStateCounters, kStateCounterCount);
+        frame.addAmounts(result, kAmounts, kAmountCount);
+    kStateCounters.addCount(result, frame.stateText());
     return result;
 }
 
@@ -571,70 +415,32 @@ RuleResult f080300(const Record &record, const BookArguments &args)
     constexpr int kNoteDate = 19;        // issue date of the receipt a note refers to
     constexpr int kFurtherDate = 23;     // at most the month after the period
 
-    // 1. A fresh result.
-    RuleResult result;
-    result.aggregates.reserve(aggregateCapacity(book, kPurchaseStateCounterCount));
+    RuleResult result = newPurchaseResult(book);
     const BookFrame frame(record, args, book.state);
     const QString &type = record.text(book.type);
     const bool note = book.noteTypes.contains(type);
 
-    // 2. Only the states "0", "1", "6", "7" and "9" exist in this register.
-    const QString &state = frame.stateText();
-    if (state != QLatin1String("1") && state != QLatin1String("6") && state != QLatin1String("7")
-        && state != QLatin1String("9") && state != QLatin1String("0"))
+    // Only the states "0", "1", "6", "7" and "9" exist in this register.
+    if (!kStates080300.contains(frame.stateText()))
         result.addDescribedError(stateMessage(), book.state);
 
-    // 3. The period verdict.
+    // The period verdict: dates against the period once it passed, their
+    // presence only otherwise, except the further date, which is compared all the same.
     if (purchasePeriod(result, frame)) {
-        // 4. Dates against the period.
         frame.dateNotAfterPeriod(result, kIssueDate);
-        secondDate(result, frame, book);
-        if (note && checkRequiredNotEqual(result, record, kNoteDate, kNoDate))
+        secondDate(result, frame, book.secondDate, requiresSecondDate(type));
+        if (note && requireDate(result, record, kNoteDate))
             frame.twoWayDate(result, kNoteDate);
-        if (!isBlank(record.text(kFurtherDate)))
-            dateWithinMonthAfterPeriods(result, frame, kFurtherDate);
     } else {
-        // 5. Presence only, except the further date, which is compared all the same.
-        if (type == QLatin1String("14"))
-            checkRequiredNotEqual(result, record, book.secondDate, kNoDate);
+        if (requiresSecondDate(type))
+            requireDate(result, record, book.secondDate);
         if (note)
-            checkRequiredNotEqual(result, record, kNoteDate, kNoDate);
-        if (!isBlank(record.text(kFurtherDate)))
-            dateWithinMonthAfterPeriods(result, frame, kFurtherDate);
+            requireDate(result, record, kNoteDate);
     }
+    if (!isBlank(record.text(kFurtherDate)))
+        dateWithinMonthAfterPeriods(result, frame, kFurtherDate);
 
-    // 6. The receipt; its verdict gates the final number.
-    const bool receiptAccepted = purchaseReceipt(result, record, book, book.number);
-
-    // 7. Final number of a range.
-    finalNumber(result, record, book, receiptAccepted);
-
-    // 8. Counterparty.
-    counterparty(result, record, book);
-
-    // 9. Sign of the tax against its base.
-    signCoherence(result, record, book);
-
-    // 10. Exchange rate.
-    if (!record.text(book.rate).isEmpty())
-        checkNotNegativeAmount(result, record, book.rate);
-
-    // 11. The receipt a note refers to.
-    if (note)
-        noteReference(result, record, book);
-
-    // 12-13. Certificate number and marker.
-    checkNoNegativeInteger(result, record, book.certificateNumber);
-    marker(result, record, book.marker);
-
-    // 14. Error-type and cancellation indicators.
-    indicators(result, record, book);
-
-    // 15. Amounts.
-    frame.addAmounts(result, book.amounts, std::size_t(book.amountCount));
-
-    // 16. State counters.
-    addStateCounterZeros(result, purchaseStateCounters(), kPurchaseStateCounterCount);
-    countState(result, state, purchaseStateCounters(), kPurchaseStateCounterCount);
+    // From the receipt to the state counters.
+    purchaseRegisterChecks(result, frame, book);
     return result;
 }

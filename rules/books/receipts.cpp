@@ -1,10 +1,9 @@
 #include "rules/books/receipts.h"
 
 #include "rules/checks.h"
+#include "rules/codeset.h"
+#include "rules/textchecks.h"
 
-#include <QStringList>
-
-#include <algorithm>
 #include <QVector>
 
 namespace {
@@ -13,57 +12,9 @@ namespace {
 // a type is looked up.
 enum Group { GroupA, GroupB, GroupC, GroupD, GroupE, GroupF, GroupG, GroupH, GroupCount, NoGroup = GroupCount };
 
-// A code table written as space-separated codes, built once. Membership is an
-// exact, case-sensitive test of the whole text; the two-digit codes (all the
-// receipt types) are held as bits, any other code in a list.
-class CodeSet {
-public:
-    CodeSet() = default;
-    explicit CodeSet(const char *text)
-    {
-        const QStringList codes = QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString &code : codes) {
-            const int index = twoDigitIndex(code);
-            if (index < 0)
-                m_others.append(code);
-            else
-                m_bits[index / 64] |= quint64(1) << (index % 64);
-        }
-    }
-
-    bool contains(const QString &text) const
-    {
-        const int index = twoDigitIndex(text);
-        if (index >= 0)
-            return ((m_bits[index / 64] >> (index % 64)) & 1u) != 0;
-        return !m_others.isEmpty() && isInList(text, m_others);
-    }
-
-private:
-    // 0..99 for a text of exactly two ASCII digits, -1 otherwise.
-    static int twoDigitIndex(const QString &text)
-    {
-        if (text.size() != 2)
-            return -1;
-        const ushort high = text.at(0).unicode();
-        const ushort low = text.at(1).unicode();
-        if (high < '0' || high > '9' || low < '0' || low > '9')
-            return -1;
-        return (high - '0') * 10 + (low - '0');
-    }
-
-    quint64 m_bits[2] = {0, 0};
-    QStringList m_others;
-};
-
-CodeSet codes(const char *text)
-{
-    return CodeSet(text);
-}
-
 // Allowed types for one sub-book or one state.
 struct TypeList {
-    QString key;
+    QLatin1String key;
     CodeSet types;
 };
 
@@ -81,30 +32,30 @@ struct ReceiptTables {
 // Number-form lists shared by all three rules.
 const CodeSet &numberFormN1()
 {
-    static const CodeSet list = codes("98 97 96 91 46 41 40 33 31 26 24 22 21 20 15 14 13 10 09 00");
+    static constexpr CodeSet list("98 97 96 91 46 41 40 33 31 26 24 22 21 20 15 14 13 10 09 00");
     return list;
 }
 
 const CodeSet &numberFormN2()
 {
-    static const CodeSet list = codes("46 22 10");
+    static constexpr CodeSet list("46 22 10");
     return list;
 }
 
 const CodeSet &numberFormN3()
 {
-    static const CodeSet list = codes("98 97 91 26 24 21 15 14 13");
+    static constexpr CodeSet list("98 97 91 26 24 21 15 14 13");
     return list;
 }
 
-const char *const kGroupC30 =
+constexpr char kGroupC30[] =
     "00 11 12 13 14 15 16 17 18 19 21 24 26 27 28 29 30 32 37 42 43 44 45 49 87 88 91 96 97 98";
 
 const ReceiptTables &generalTables()
 {
     static const ReceiptTables tables = {
-        {codes("01 02 03 04 07 08"), codes("23 25"), codes(kGroupC30), codes("05 55"), codes("10 22 46"),
-         codes("06 34 35 36 48 56 89"), codes("50 51 52 53 54"), codes("09 20 31 33 40 41")},
+        {CodeSet("01 02 03 04 07 08"), CodeSet("23 25"), CodeSet(kGroupC30), CodeSet("05 55"), CodeSet("10 22 46"),
+         CodeSet("06 34 35 36 48 56 89"), CodeSet("50 51 52 53 54"), CodeSet("09 20 31 33 40 41")},
         QStringLiteral("1234"),
         QStringLiteral("12"),
         QStringLiteral("Tipo de comprobante no valido"),
@@ -116,31 +67,31 @@ const ReceiptTables &generalTables()
 
 const ReceiptTables &purchaseTables()
 {
-    static const CodeSet purchaseStates = codes(
+    static constexpr CodeSet purchaseStates(
         "00 01 04 05 06 07 08 11 12 13 14 15 16 17 18 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 46 48 50 51 52 53 "
         "54 55 56 87 88 89 96");
     static const ReceiptTables tables = {
-        {codes("01 02 03 04 07 08"), codes("23 25 48 89"), codes(kGroupC30), codes("05 55"), codes("10 22 46"),
-         codes("06 34 35 36 56"), codes("50 51 52 53 54"), CodeSet()},
+        {CodeSet("01 02 03 04 07 08"), CodeSet("23 25 48 89"), CodeSet(kGroupC30), CodeSet("05 55"), CodeSet("10 22 46"),
+         CodeSet("06 34 35 36 56"), CodeSet("50 51 52 53 54"), CodeSet()},
         QStringLiteral("1234"),
         QStringLiteral("12"),
         QStringLiteral("Tipo de comprobante no valido para compras"),
         {
-            {QStringLiteral("080100"),
-             codes("00 01 02 03 04 05 06 07 08 10 11 12 13 14 15 16 17 18 19 21 22 23 24 25 26 27 28 29 30 32 34 35 "
+            {QLatin1String("080100"),
+             CodeSet("00 01 02 03 04 05 06 07 08 10 11 12 13 14 15 16 17 18 19 21 22 23 24 25 26 27 28 29 30 32 34 35 "
                    "36 37 42 43 44 45 46 48 49 50 51 52 53 54 55 56 87 88 89 96")},
-            {QStringLiteral("080200"), codes("00 91 97 98")},
-            {QStringLiteral("080300"),
-             codes("00 01 03 05 06 10 11 12 13 14 15 16 17 18 19 22 23 24 26 27 28 29 30 32 36 37 42 43 45 46 50 51 "
+            {QLatin1String("080200"), CodeSet("00 91 97 98")},
+            {QLatin1String("080300"),
+             CodeSet("00 01 03 05 06 10 11 12 13 14 15 16 17 18 19 22 23 24 26 27 28 29 30 32 36 37 42 43 45 46 50 51 "
                    "52 53 54 55 56 96")},
         },
         {
-            {QStringLiteral("0"), codes("00 02 03 04 10 15 16 17 18 19 21 22 44 45 46 49 91 96 97 98")},
-            {QStringLiteral("1"), purchaseStates},
-            {QStringLiteral("6"), purchaseStates},
-            {QStringLiteral("7"), purchaseStates},
-            {QStringLiteral("9"),
-             codes("00 01 02 03 04 05 06 07 08 10 11 12 13 14 15 16 17 18 19 21 22 23 24 25 26 27 28 29 30 32 34 35 "
+            {QLatin1String("0"), CodeSet("00 02 03 04 10 15 16 17 18 19 21 22 44 45 46 49 91 96 97 98")},
+            {QLatin1String("1"), purchaseStates},
+            {QLatin1String("6"), purchaseStates},
+            {QLatin1String("7"), purchaseStates},
+            {QLatin1String("9"),
+             CodeSet("00 01 02 03 04 05 06 07 08 10 11 12 13 14 15 16 17 18 19 21 22 23 24 25 26 27 28 29 30 32 34 35 "
                    "36 37 42 43 44 45 46 48 49 50 51 52 53 54 55 56 87 88 89 91 96 97 98")},
         },
     };
@@ -149,55 +100,29 @@ const ReceiptTables &purchaseTables()
 
 const ReceiptTables &salesTables()
 {
-    static const CodeSet salesBook = codes(
+    static constexpr CodeSet salesBook(
         "00 01 03 04 05 06 07 08 11 12 13 14 15 16 17 18 19 21 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 44 45 48 "
         "49 55 56 87 88");
     static const ReceiptTables tables = {
-        {codes("01 03 04 07 08"), codes("23 25"),
-         codes("00 11 12 13 14 15 16 17 18 19 21 24 26 27 28 29 30 32 37 42 43 44 45 49 87 88"), codes("05 55"),
-         CodeSet(), codes("06 34 35 36 48 56"), CodeSet(), CodeSet()},
+        {CodeSet("01 03 04 07 08"), CodeSet("23 25"),
+         CodeSet("00 11 12 13 14 15 16 17 18 19 21 24 26 27 28 29 30 32 37 42 43 44 45 49 87 88"), CodeSet("05 55"),
+         CodeSet(), CodeSet("06 34 35 36 48 56"), CodeSet(), CodeSet()},
         QStringLiteral("12345"),
         QStringLiteral("125"),
         QStringLiteral("Tipo de comprobante no valido para ventas"),
         {
-            {QStringLiteral("140100"), salesBook},
-            {QStringLiteral("140200"), codes("00 01 03 07 08 12")},
+            {QLatin1String("140100"), salesBook},
+            {QLatin1String("140200"), CodeSet("00 01 03 07 08 12")},
         },
         {
-            {QStringLiteral("0"), codes("00 23 25 27 28 29 30 32 34 35 42 44 45 48 49 56")},
-            {QStringLiteral("1"), salesBook},
-            {QStringLiteral("2"),
-             codes("00 01 03 04 05 07 08 11 12 13 14 15 16 17 18 19 21 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 "
+            {QLatin1String("0"), CodeSet("00 23 25 27 28 29 30 32 34 35 42 44 45 48 49 56")},
+            {QLatin1String("1"), salesBook},
+            {QLatin1String("2"),
+             CodeSet("00 01 03 04 05 07 08 11 12 13 14 15 16 17 18 19 21 23 24 25 26 27 28 29 30 32 34 35 36 37 42 43 "
                    "44 45 48 55 56 87 88")},
         },
     };
     return tables;
-}
-
-bool isBlank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
-inline bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
-// Whether the whole text matches "[0-9]+".
-bool allDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
 }
 
 // Whether a text of digits only stands for a number above zero.
@@ -223,17 +148,10 @@ Group groupOf(const QString &type, const ReceiptTables &tables)
 const CodeSet *typesFor(const QVector<TypeList> &lists, const QString &key)
 {
     for (const TypeList &list : lists) {
-        if (list.key.size() == key.size() && std::equal(key.constData(), key.constData() + key.size(),
-                                                        list.key.constData()))
+        if (Record::equalsLatin1(key, list.key))
             return &list.types;
     }
     return nullptr;
-}
-
-inline bool fail(RuleResult &result, int code, int column)
-{
-    result.addError(code, column);
-    return false;
 }
 
 // Series and number length of a type of group A (printed or electronic series).
@@ -241,21 +159,21 @@ bool groupASeriesAndNumber(RuleResult &result, const QString &type, const QStrin
                            int seriesColumn, int numberColumn)
 {
     if (series.size() != 4)
-        return fail(result, 4, seriesColumn);
+        return failWith(result, 4, seriesColumn);
     const QChar first = series.at(0).toUpper();
     const bool electronic = first == QLatin1Char('B') || first == QLatin1Char('F') || first == QLatin1Char('E');
     bool seriesOk = true;
     if (electronic) {
         if ((type == QLatin1String("04") || type == QLatin1String("02")) && series != QLatin1String("E001"))
-            seriesOk = fail(result, 5, seriesColumn);
+            seriesOk = failWith(result, 5, seriesColumn);
         if (type == QLatin1String("03") && first != QLatin1Char('B') && series != QLatin1String("EB01"))
-            seriesOk = fail(result, 5, seriesColumn);
+            seriesOk = failWith(result, 5, seriesColumn);
         if (type == QLatin1String("01") && first != QLatin1Char('F') && series != QLatin1String("E001"))
-            seriesOk = fail(result, 5, seriesColumn);
+            seriesOk = failWith(result, 5, seriesColumn);
         if (first == QLatin1Char('E') && series != QLatin1String("EB01") && series != QLatin1String("E001"))
-            seriesOk = fail(result, 5, seriesColumn);
-    } else if (!allDigits(series)) {
-        seriesOk = fail(result, 5, seriesColumn);
+            seriesOk = failWith(result, 5, seriesColumn);
+    } else if (!isAllDigits(series)) {
+        seriesOk = failWith(result, 5, seriesColumn);
     }
     if (!seriesOk)
         return false;
@@ -263,8 +181,85 @@ bool groupASeriesAndNumber(RuleResult &result, const QString &type, const QStrin
         && (type == QLatin1String("08") || type == QLatin1String("07") || type == QLatin1String("04")
             || type == QLatin1String("03") || type == QLatin1String("01"));
     if (number.size() > (longNumber ? 8 : 7))
-        return fail(result, 4, numberColumn);
+        return failWith(result, 4, numberColumn);
     return true;
+}
+
+// Series shape of a type of groups B to H: error 4 for its length, 5 for its
+// content, 6 for an unknown customs office, all at the series column.
+bool seriesShapeOk(RuleResult &result, const ReceiptTables &tables, Group group, const QString &type,
+                   const QString &series, int seriesColumn)
+{
+    const int size = series.size();
+    switch (group) {
+    case GroupB:
+        if (size >= 5)
+            return failWith(result, 4, seriesColumn);
+        return isAllDigits(series) || failWith(result, 5, seriesColumn);
+    case GroupC:
+        return size <= 20 || failWith(result, 4, seriesColumn);
+    case GroupD: {
+        const QString &allowed = type == QLatin1String("05") ? tables.series05 : tables.series55;
+        if (size != 1)
+            return failWith(result, 4, seriesColumn);
+        return allowed.contains(series.at(0)) || failWith(result, 5, seriesColumn);
+    }
+    case GroupE: {
+        if (size != 4)
+            return failWith(result, 4, seriesColumn);
+        const bool seriesOk = type == QLatin1String("10")   ? series == QLatin1String("1683")
+                              : type == QLatin1String("22") ? series == QLatin1String("0820")
+                                                            : isAllDigits(series);
+        return seriesOk || failWith(result, 5, seriesColumn);
+    }
+    case GroupF:
+        if (size != 4)
+            return failWith(result, 4, seriesColumn);
+        return (isAllDigits(series) && digitsAboveZero(series)) || failWith(result, 5, seriesColumn);
+    case GroupG:
+        if (size != 3)
+            return failWith(result, 4, seriesColumn);
+        if (!isAllDigits(series))
+            return failWith(result, 5, seriesColumn);
+        return isOfficeCode(series) || failWith(result, 6, seriesColumn);
+    case GroupH:
+        return size == 4 || failWith(result, 4, seriesColumn);
+    default:
+        return true;
+    }
+}
+
+// Number length of a type of groups B to H (type "11" exactly 15 characters,
+// the others a longest length); error 4 at the number column.
+bool numberLengthOk(RuleResult &result, Group group, const QString &type, const QString &number, int numberColumn)
+{
+    int limit = 0;
+    switch (group) {
+    case GroupB:
+        limit = 7;
+        break;
+    case GroupC:
+        if (type == QLatin1String("11"))
+            return number.size() == 15 || failWith(result, 4, numberColumn);
+        limit = 20;
+        break;
+    case GroupD:
+        limit = 11;
+        break;
+    case GroupE:
+        limit = 20;
+        break;
+    case GroupF:
+        limit = type == QLatin1String("56") ? 11 : (type == QLatin1String("06") || type == QLatin1String("36")) ? 8 : 7;
+        break;
+    case GroupG:
+        limit = type == QLatin1String("54") ? 20 : 6;
+        break;
+    default:
+        limit = 8;
+        break;
+    }
+    return number.size() <= limit || failWith(result, 4, numberColumn);
 }
 
 // Series shape and number length by the type's group (step 3 of the rule).
@@ -272,102 +267,37 @@ bool checkSeriesAndNumberLength(RuleResult &result, const ReceiptTables &tables,
                                 const QString &series, const QString &number, int typeColumn, int seriesColumn,
                                 int numberColumn)
 {
-    bool ok = true;
-    auto maxNumber = [&](int limit) {
-        if (number.size() > limit)
-            ok = fail(result, 4, numberColumn);
-    };
-
-    switch (groupOf(type, tables)) {
-    case GroupA:
+    const Group group = groupOf(type, tables);
+    if (group == NoGroup) {
+        result.addDescribedError(tables.noGroupMessage, typeColumn);
+        return false;
+    }
+    if (group == GroupA)
         return groupASeriesAndNumber(result, type, series, number, seriesColumn, numberColumn);
-    case GroupB:
-        if (series.size() >= 5)
-            ok = fail(result, 4, seriesColumn);
-        else if (!allDigits(series))
-            ok = fail(result, 5, seriesColumn);
-        maxNumber(7);
-        return ok;
-    case GroupC:
-        if (series.size() > 20)
-            ok = fail(result, 4, seriesColumn);
-        if (type == QLatin1String("11")) {
-            if (number.size() != 15)
-                ok = fail(result, 4, numberColumn);
-        } else {
-            maxNumber(20);
-        }
-        return ok;
-    case GroupD: {
-        const QString &allowed = type == QLatin1String("05") ? tables.series05 : tables.series55;
-        if (series.size() != 1)
-            ok = fail(result, 4, seriesColumn);
-        else if (!allowed.contains(series.at(0)))
-            ok = fail(result, 5, seriesColumn);
-        maxNumber(11);
-        return ok;
-    }
-    case GroupE: {
-        if (series.size() != 4) {
-            ok = fail(result, 4, seriesColumn);
-        } else {
-            const bool seriesOk = type == QLatin1String("10")   ? series == QLatin1String("1683")
-                                  : type == QLatin1String("22") ? series == QLatin1String("0820")
-                                                                : allDigits(series);
-            if (!seriesOk)
-                ok = fail(result, 5, seriesColumn);
-        }
-        maxNumber(20);
-        return ok;
-    }
-    case GroupF:
-        if (series.size() != 4)
-            ok = fail(result, 4, seriesColumn);
-        else if (!allDigits(series) || !digitsAboveZero(series))
-            ok = fail(result, 5, seriesColumn);
-        maxNumber(type == QLatin1String("56")                                   ? 11
-                  : (type == QLatin1String("06") || type == QLatin1String("36")) ? 8
-                                                                                 : 7);
-        return ok;
-    case GroupG:
-        if (series.size() != 3)
-            ok = fail(result, 4, seriesColumn);
-        else if (!allDigits(series))
-            ok = fail(result, 5, seriesColumn);
-        else if (!isOfficeCode(series))
-            ok = fail(result, 6, seriesColumn);
-        maxNumber(type == QLatin1String("54") ? 20 : 6);
-        return ok;
-    case GroupH:
-        if (series.size() != 4)
-            ok = fail(result, 4, seriesColumn);
-        maxNumber(8);
-        return ok;
-    case NoGroup:
-        break;
-    }
-    result.addDescribedError(tables.noGroupMessage, typeColumn);
-    return false;
+    // Both are checked; a series error does not hide a number error.
+    const bool seriesOk = seriesShapeOk(result, tables, group, type, series, seriesColumn);
+    const bool numberOk = numberLengthOk(result, group, type, number, numberColumn);
+    return seriesOk && numberOk;
 }
 
 // Written form of the number (step 4 of the rule).
 bool checkNumberForm(RuleResult &result, const QString &type, const QString &number, int numberColumn)
 {
     if (numberFormN1().contains(type)) {
-        if (numberFormN2().contains(type) && !allDigits(number))
-            return fail(result, 5, numberColumn);
+        if (numberFormN2().contains(type) && !isAllDigits(number))
+            return failWith(result, 5, numberColumn);
         if (numberFormN3().contains(type)) {
             const bool negative = number.startsWith(QLatin1Char('-'));
             const QStringView digits = QStringView(number).mid(negative ? 1 : 0);
-            if (allDigits(digits) && (negative || !digitsAboveZero(digits)))
-                return fail(result, 5, numberColumn);
+            if (isAllDigits(digits) && (negative || !digitsAboveZero(digits)))
+                return failWith(result, 5, numberColumn);
         }
         return true;
     }
-    if (!allDigits(number))
-        return fail(result, 3, numberColumn);
+    if (!isAllDigits(number))
+        return failWith(result, 3, numberColumn);
     if (!digitsAboveZero(number))
-        return fail(result, 5, numberColumn);
+        return failWith(result, 5, numberColumn);
     return true;
 }
 
@@ -380,9 +310,9 @@ bool checkReceiptWith(RuleResult &result, const Record &record, const ReceiptTab
     const QString &number = record.text(numberColumn);
 
     if (isBlank(series) && isReceiptTypeCode(type))
-        return fail(result, 51, seriesColumn);
+        return failWith(result, 51, seriesColumn);
     if (isBlank(number) && !isCode96(type))
-        return fail(result, 52, numberColumn);
+        return failWith(result, 52, numberColumn);
 
     const bool shapeOk = checkSeriesAndNumberLength(result, tables, type, series, number, typeColumn, seriesColumn,
                                                     numberColumn);

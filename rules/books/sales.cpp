@@ -2,33 +2,31 @@
 // "140200". Both run one algorithm, checkSalesRecord, over a SalesLayout that
 // says where each book keeps the columns the rules read and which type lists
 // it uses. Read checkSalesRecord top to bottom for the steps, and the layout
-// of a book (just above its function) for that book's columns and lists.
+// of a book (just above its function) for that book's columns and lists. The
+// steps the sales and the purchase registers share come from registersteps.h.
 
 #include "rules/books/books.h"
 #include "rules/books/frame.h"
 #include "rules/books/receipts.h"
+#include "rules/books/registersteps.h"
 #include "rules/checks.h"
+#include "rules/codeset.h"
 
-#include <QStringList>
-#include <QVector>
+#include <iterator>
 
 namespace {
 
-// Columns 1 to 12 hold the same values in both registers.
+// Columns 2 to 4 hold the same values in both registers (and so do the
+// register columns 5 to 12).
 constexpr int kEntryIdColumn = 2;      // "RER" imposes the "M" prefix on the entry number
 constexpr int kEntryNumberColumn = 3;
 constexpr int kIssueDateColumn = 4;
-constexpr int kSecondDateColumn = 5;   // required for type "14"
-constexpr int kTypeColumn = 6;
-constexpr int kSeriesColumn = 7;
-constexpr int kNumberColumn = 8;
-constexpr int kFinalNumberColumn = 9;  // last number of a range of receipts
-constexpr int kDocTypeColumn = 10;     // counterparty identity-document type
-constexpr int kDocNumberColumn = 11;   // counterparty identity-document number
-constexpr int kNameColumn = 12;        // counterparty name
 
-// Placeholder of a date that was not given.
-constexpr char kNoDate[] = "01/01/0001";
+// Note types whose referenced receipt date is required, and the types that
+// may give a final number, in both registers.
+constexpr CodeSet kNoteTypes("88 87 08 07");
+constexpr CodeSet kRangeTypes("12 03 00");
+
 // A receipt total below this relaxes the counterparty rules of types "12" and "03".
 constexpr double kCounterpartyThreshold = 700.0;
 
@@ -42,10 +40,9 @@ struct SalesAmount {
 
 // Where a sales register keeps what the cross-field rules read. A column of 0
 // means the book has no such rule.
-struct SalesLayout {
+struct SalesLayout : RegisterColumns {
     QString bookCode;                // given to checkSalesReceipt
-    int stateColumn;                 // "0", "1", "2", "8", "9"
-    QStringList relaxedTypes;        // types whose counterparty may be left out
+    CodeSet relaxedTypes;            // types whose counterparty may be left out
     int positiveAmountColumn;        // an amount above 0 here relaxes the counterparty rules
     int totalColumn;                 // below 700 relaxes the counterparty rules of "12" and "03"
     int ivapBaseColumn;              // both required for type "49"
@@ -53,39 +50,22 @@ struct SalesLayout {
     int codeColumn;                  // code paired with the rate
     int rateColumn;                  // rate, three decimals
     int referenceDateColumn;         // issue date of the receipt a note refers to
-    QStringList referenceNoteTypes;  // note types whose reference receipt is required
-    int referenceTypeColumn;
-    int referenceSeriesColumn;
-    int referenceNumberColumn;
-    int errorIndicatorColumn;        // empty or "1", counted in "cnt_error1"
-    int cancelIndicatorColumn;       // empty or "1", counted in "cnt_ind_cancel"
-    QVector<SalesAmount> amounts;    // summary amount entries, in order
+    CodeSet referenceNoteTypes;      // note types whose reference receipt is required
+    const IndicatorColumn *indicators; // error and cancellation indicators
+    int indicatorCount;
+    const SalesAmount *amounts;      // summary amount entries, in order
+    int amountCount;
 };
 
-// Summary keys common to both registers, built once.
-struct SalesKeys {
-    QString error1 = QStringLiteral("cnt_error1");
-    QString cancel = QStringLiteral("cnt_ind_cancel");
-    // State keys in summary order, and the state text each one counts.
-    QString states[5] = {QStringLiteral("cnt_reg_e0"), QStringLiteral("cnt_reg_e1"), QStringLiteral("cnt_reg_e2"),
-                         QStringLiteral("cnt_reg_e8"), QStringLiteral("cnt_reg_e9")};
-    QLatin1String stateTexts[5] = {QLatin1String("0"), QLatin1String("1"), QLatin1String("2"), QLatin1String("8"),
-                                   QLatin1String("9")};
-};
-
-const SalesKeys &salesKeys()
+// State counters of both registers.
+const StateCounters &salesStateCounters()
 {
-    static const SalesKeys keys;
-    return keys;
-}
-
-bool isBlank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
+    static const StateCounters counters = {
+        {QLatin1String("0"), QStringLiteral("cnt_reg_e0")}, {QLatin1String("1"), QStringLiteral("cnt_reg_e1")},
+        {QLatin1String("2"), QStringLiteral("cnt_reg_e2")}, {QLatin1String("8"), QStringLiteral("cnt_reg_e8")},
+        {QLatin1String("9"), QStringLiteral("cnt_reg_e9")},
+    };
+    return counters;
 }
 
 // An entry number begins with "M" (either case); an empty one does not.
@@ -94,121 +74,51 @@ bool hasMPrefix(const QString &entryNumber)
     return !entryNumber.isEmpty() && entryNumber.at(0).toUpper() == QLatin1Char('M');
 }
 
-// Indicator column: empty adds nothing, "1" counts one for `key`, anything else is error 5.
-void countIndicator(RuleResult &result, const Record &record, int column, const QString &key)
+// The receipt of the record for the book and the state, with its number taken from `numberColumn`.
+bool salesReceipt(RuleResult &result, const Record &record, const SalesLayout &book, int numberColumn)
 {
-    const QString &value = record.text(column);
-    if (value.isEmpty())
-        return;
-    if (value == QLatin1String("1"))
-        result.addAggregate(key, 1);
-    else
-        result.addError(5, column);
+    return checkSalesReceipt(result, record, book.state, book.type, book.series, numberColumn, book.bookCode);
 }
 
-// One sales record, in the order of the register's rules. `book` gives the
-// columns and lists of the register.
-RuleResult checkSalesRecord(const SalesLayout &book, const Record &record, const BookArguments &args)
+// The period verdict, then the dates: against the periods once it passed,
+// their presence only otherwise. State "2" records need no issue date and no
+// second or note date.
+void salesDates(RuleResult &result, const BookFrame &frame, const SalesLayout &book, bool stateTwo)
 {
-    static const QStringList kNoteTypes = {QStringLiteral("88"), QStringLiteral("87"), QStringLiteral("08"),
-                                           QStringLiteral("07")};
-    static const QStringList kRangeTypes = {QStringLiteral("12"), QStringLiteral("03"), QStringLiteral("00")};
-    const SalesKeys &keys = salesKeys();
-
-    // 1. A fresh result.
-    RuleResult result;
-    result.aggregates.reserve(book.amounts.size() + 10);
-
-    const BookFrame frame(record, args, book.stateColumn);
-    const QString &type = record.text(kTypeColumn);
-    // "Unless state 2" compares the state text; the period check uses its integer value.
-    const bool stateTwo = frame.stateIs(QLatin1String("2"));
-    const bool noteDateRequired = isInList(type, kNoteTypes) && !stateTwo;
-    const bool secondDateRequired = type == QLatin1String("14") && !stateTwo;
-
-    // 2. "RER" entries number with the "M" prefix.
-    if (record.is(kEntryIdColumn, QLatin1String("RER")) && !hasMPrefix(record.text(kEntryNumberColumn)))
-        result.addError(29, kEntryNumberColumn);
-
-    // 3. Record period against the job period by state: the period verdict.
-    const bool periodOk = frame.monthlyPeriod(result);
-
-    if (periodOk) {
-        // 4.1 Issue date: present and within the record period.
-        if (!stateTwo && checkRequiredNotEqual(result, record, kIssueDateColumn, kNoDate))
+    const Record &record = frame.record();
+    const QString &type = record.text(book.type);
+    const bool noteDateRequired = kNoteTypes.contains(type) && !stateTwo;
+    const bool secondDateRequired = requiresSecondDate(type) && !stateTwo;
+    if (frame.monthlyPeriod(result)) {
+        if (!stateTwo && requireDate(result, record, kIssueDateColumn))
             frame.dateNotAfterPeriod(result, kIssueDateColumn);
-
-        // 4.2 Second date: at most the month after the job period and after the record period.
-        const bool testSecondDate = secondDateRequired
-                                        ? checkRequiredNotEqual(result, record, kSecondDateColumn, kNoDate)
-                                        : !isBlank(record.text(kSecondDateColumn));
-        if (testSecondDate) {
-            if (!checkDateNotAfterPeriod(result, record, kSecondDateColumn, frame.jobPeriod(), true, false))
-                result.addDescribedError(
-                    QStringLiteral("La fecha debe ser menor o igual al mes siguiente del periodo informado"),
-                    kSecondDateColumn);
-            if (!checkDateNotAfterPeriod(result, record, kSecondDateColumn, frame.period(), true, false))
-                result.addDescribedError(
-                    QStringLiteral("La fecha debe ser menor o igual al mes siguiente del periodo señalado en el campo 1"),
-                    kSecondDateColumn);
-        }
-
-        // 4.3 Date of the referenced receipt of a note: present, not after either period.
-        if (noteDateRequired && checkRequiredNotEqual(result, record, book.referenceDateColumn, kNoDate))
+        secondDate(result, frame, book.secondDate, secondDateRequired);
+        if (noteDateRequired && requireDate(result, record, book.referenceDateColumn))
             frame.twoWayDate(result, book.referenceDateColumn);
     } else {
-        // 5. Failed period verdict: the dates are only required, never compared.
         if (!stateTwo)
-            checkRequiredNotEqual(result, record, kIssueDateColumn, kNoDate);
+            requireDate(result, record, kIssueDateColumn);
         if (secondDateRequired)
-            checkRequiredNotEqual(result, record, kSecondDateColumn, kNoDate);
+            requireDate(result, record, book.secondDate);
         if (noteDateRequired)
-            checkRequiredNotEqual(result, record, book.referenceDateColumn, kNoDate);
+            requireDate(result, record, book.referenceDateColumn);
     }
+}
 
-    // 6. Receipt type, series and number for the book and the state: the type verdict.
-    const bool typeOk = checkSalesReceipt(result, record, book.stateColumn, kTypeColumn, kSeriesColumn,
-                                          kNumberColumn, book.bookCode);
-
-    // 7. Final number of a range: only range types have one, checked like the number.
-    if (!record.text(kFinalNumberColumn).isEmpty()) {
-        if (isInList(type, kRangeTypes)) {
-            checkNoNegativeInteger(result, record, kFinalNumberColumn);
-            if (typeOk)
-                checkSalesReceipt(result, record, book.stateColumn, kTypeColumn, kSeriesColumn, kFinalNumberColumn,
-                                  book.bookCode);
-        } else {
-            result.addError(5, kFinalNumberColumn);
-        }
-    }
-
-    // 8. Counterparty identity document: relaxed records check it only when given.
-    const bool relaxed =
-        isInList(type, book.relaxedTypes) || stateTwo
+// Whether the counterparty may be left out: a relaxed type, state "2", a
+// positive relaxing amount, or a small total of a type "12" or "03" receipt.
+bool relaxedCounterparty(const Record &record, const SalesLayout &book, bool stateTwo)
+{
+    const QString &type = record.text(book.type);
+    return book.relaxedTypes.contains(type) || stateTwo
         || (book.positiveAmountColumn != 0 && record.number(book.positiveAmountColumn) > 0)
         || (record.number(book.totalColumn) < kCounterpartyThreshold
-            && (type == QLatin1String("12") || type == QLatin1String("03")));
-    if (relaxed) {
-        if (!record.text(kDocTypeColumn).isEmpty() || !record.text(kDocNumberColumn).isEmpty())
-            checkIdentityDocument(result, record, kDocTypeColumn, kDocNumberColumn);
-    } else {
-        const bool docTypeOk = checkRequiredNotEqual(result, record, kDocTypeColumn, "");
-        const bool docTypeZero = record.is(kDocTypeColumn, QLatin1String("0"));
-        if (docTypeOk && docTypeZero)
-            result.addError(58, kDocTypeColumn);
-        const bool docNumberOk = checkRequiredNotEqual(result, record, kDocNumberColumn, "-");
-        checkRequiredNotEqual(result, record, kNameColumn, "-");
-        if (docNumberOk || (docTypeOk && !docTypeZero))
-            checkIdentityDocument(result, record, kDocTypeColumn, kDocNumberColumn);
-    }
+            && (Record::equalsLatin1(type, QLatin1String("12")) || Record::equalsLatin1(type, QLatin1String("03"))));
+}
 
-    // 9. Type "49" declares its IVAP base and amount.
-    if (book.ivapBaseColumn != 0 && type == QLatin1String("49") && !stateTwo) {
-        checkRequiredNotEqual(result, record, book.ivapBaseColumn, "0.00");
-        checkRequiredNotEqual(result, record, book.ivapAmountColumn, "0.00");
-    }
-
-    // 10. Code and rate come together; the rate is not zero and not negative.
+// Code and rate come together; the rate is not zero and not negative.
+void codeAndRate(RuleResult &result, const Record &record, const SalesLayout &book)
+{
     const bool rateGiven = !record.text(book.rateColumn).isEmpty();
     if (rateGiven)
         checkRequiredNotEqual(result, record, book.codeColumn, "");
@@ -216,41 +126,56 @@ RuleResult checkSalesRecord(const SalesLayout &book, const Record &record, const
         checkRequiredNotEqual(result, record, book.rateColumn, "0.000");
     if (rateGiven)
         checkNotNegativeAmount(result, record, book.rateColumn);
+}
 
-    // 11. Reference receipt: required for notes, checked whenever its type is given.
-    if (isInList(type, book.referenceNoteTypes) && !stateTwo) {
-        const bool referenceTypeOk = checkRequiredNotEqual(result, record, book.referenceTypeColumn, "-");
-        checkRequiredNotEqual(result, record, book.referenceSeriesColumn, "00");
-        checkRequiredNotEqual(result, record, book.referenceNumberColumn, "-");
-        if (referenceTypeOk)
-            checkReceipt(result, record, book.referenceTypeColumn, book.referenceSeriesColumn,
-                         book.referenceNumberColumn);
-    } else if (!record.text(book.referenceTypeColumn).isEmpty()) {
-        checkReceipt(result, record, book.referenceTypeColumn, book.referenceSeriesColumn,
-                     book.referenceNumberColumn);
-    }
-
-    // 12. and 13. Error and cancellation indicators.
-    result.addAggregate(keys.error1, 0);
-    result.addAggregate(keys.cancel, 0);
-    countIndicator(result, record, book.errorIndicatorColumn, keys.error1);
-    countIndicator(result, record, book.cancelIndicatorColumn, keys.cancel);
-
-    // 14. Amounts; state-"1"-only keys get 0 from the other states.
+// Amount entries in order; state-"1"-only keys get 0 from the other states.
+void salesAmounts(RuleResult &result, const BookFrame &frame, const SalesLayout &book)
+{
     const bool stateOne = frame.stateIs(QLatin1String("1"));
-    for (const SalesAmount &amount : book.amounts)
-        result.addAggregate(amount.key, (!amount.stateOneOnly || stateOne) ? record.number(amount.column) : 0.0);
-
-    // 15. State counters: every key with 0, then 1 for the record's state text.
-    for (const QString &key : keys.states)
-        result.addAggregate(key, 0);
-    for (int i = 0; i < 5; ++i) {
-        if (Record::equalsLatin1(frame.stateText(), keys.stateTexts[i])) {
-            result.addAggregate(keys.states[i], 1);
-            break;
-        }
+    for (int i = 0; i < book.amountCount; ++i) {
+        const SalesAmount &amount = book.amounts[i];
+        result.addAggregate(amount.key, (!amount.stateOneOnly || stateOne) ? frame.amount(amount.column) : 0.0);
     }
+}
 
+// One sales record, in the order of the register's rules. `book` gives the
+// columns and lists of the register.
+RuleResult checkSalesRecord(const SalesLayout &book, const Record &record, const BookArguments &args)
+{
+    RuleResult result;
+    result.aggregates.reserve(book.amountCount + 10);
+    const BookFrame frame(record, args, book.state);
+    const QString &type = record.text(book.type);
+    // "Unless state 2" compares the state text; the period check uses its integer value.
+    const bool stateTwo = frame.stateIs(QLatin1String("2"));
+
+    // "RER" entries number with the "M" prefix.
+    if (record.is(kEntryIdColumn, QLatin1String("RER")) && !hasMPrefix(record.text(kEntryNumberColumn)))
+        result.addError(29, kEntryNumberColumn);
+    // Record period against the job period by state, then the dates.
+    salesDates(result, frame, book, stateTwo);
+    // Receipt type, series and number for the book and the state: the type
+    // verdict, which gates the final number of a range.
+    const bool typeOk = salesReceipt(result, record, book, book.number);
+    if (finalNumberOfRange(result, record, book, kRangeTypes) && typeOk)
+        salesReceipt(result, record, book, book.finalNumber);
+    // Counterparty identity document.
+    counterpartyDocument(result, record, book, relaxedCounterparty(record, book, stateTwo));
+    // Type "49" declares its IVAP base and amount.
+    if (book.ivapBaseColumn != 0 && Record::equalsLatin1(type, QLatin1String("49")) && !stateTwo) {
+        checkRequiredNotEqual(result, record, book.ivapBaseColumn, "0.00");
+        checkRequiredNotEqual(result, record, book.ivapAmountColumn, "0.00");
+    }
+    codeAndRate(result, record, book);
+    // Reference receipt: required for notes, checked whenever its type is given.
+    if (book.referenceNoteTypes.contains(type) && !stateTwo)
+        noteReference(result, record, book);
+    else if (!record.text(book.referenceType).isEmpty())
+        checkReceipt(result, record, book.referenceType, book.referenceSeries, book.referenceNumber);
+    // Error and cancellation indicators, amounts, state counters.
+    indicators(result, record, book.indicators, book.indicatorCount);
+    salesAmounts(result, frame, book);
+    frame.addStateCounters(result, salesStateCounters());
     return result;
 }
 
@@ -259,38 +184,33 @@ RuleResult checkSalesRecord(const SalesLayout &book, const Record &record, const
 // Full sales register.
 RuleResult f140100(const Record &record, const BookArguments &args)
 {
+    static const IndicatorColumn indicators[] = {
+        {32, QStringLiteral("cnt_error1")},
+        {33, QStringLiteral("cnt_ind_cancel")},
+    };
+    static const SalesAmount amounts[] = {
+        {QStringLiteral("mto_exp_t1"), 13, false},     {QStringLiteral("mto_BI_og_t1"), 14, false},
+        {QStringLiteral("mto_desc_bi"), 15, true},     {QStringLiteral("mto_desc_igv"), 17, true},
+        {QStringLiteral("mto_IGV_t1"), 16, false},     {QStringLiteral("mto_exo_t1"), 18, false},
+        {QStringLiteral("mto_inaf_t1"), 19, false},    {QStringLiteral("mto_ISC_t1"), 20, false},
+        {QStringLiteral("mto_BI_ivap_t1"), 21, false}, {QStringLiteral("mto_IVAP_t1"), 22, false},
+        {QStringLiteral("mto_otros_t1"), 23, false},   {QStringLiteral("mto_total_t1"), 24, false},
+    };
     static const SalesLayout layout = {
+        {/* state */ 34, /* second date */ 5,
+         /* type, series, number, final number */ 6, 7, 8, 9,
+         /* document type, number, name */ 10, 11, 12,
+         /* reference type, series, number */ 28, 29, 30},
         QStringLiteral("140100"),
-        34,  // state
-        {QStringLiteral("88"), QStringLiteral("87"), QStringLiteral("56"), QStringLiteral("55"),
-         QStringLiteral("37"), QStringLiteral("36"), QStringLiteral("35"), QStringLiteral("34"),
-         QStringLiteral("30"), QStringLiteral("28"), QStringLiteral("26"), QStringLiteral("23"),
-         QStringLiteral("19"), QStringLiteral("18"), QStringLiteral("16"), QStringLiteral("15"),
-         QStringLiteral("14"), QStringLiteral("13"), QStringLiteral("12"), QStringLiteral("11"),
-         QStringLiteral("08"), QStringLiteral("07"), QStringLiteral("06"), QStringLiteral("05"),
-         QStringLiteral("00")},  // relaxed counterparty types
-        13,      // export amount above 0 relaxes the counterparty rules
-        24,      // receipt total against the 700 threshold
-        21, 22,  // IVAP base and amount of type "49"
-        25, 26,  // code and rate
-        27,      // reference date
-        {QStringLiteral("88"), QStringLiteral("87"), QStringLiteral("08"), QStringLiteral("07")},
-        28, 29, 30,  // reference type, series, number
-        32, 33,      // error and cancellation indicators
-        {
-            {QStringLiteral("mto_exp_t1"), 13, false},
-            {QStringLiteral("mto_BI_og_t1"), 14, false},
-            {QStringLiteral("mto_desc_bi"), 15, true},
-            {QStringLiteral("mto_desc_igv"), 17, true},
-            {QStringLiteral("mto_IGV_t1"), 16, false},
-            {QStringLiteral("mto_exo_t1"), 18, false},
-            {QStringLiteral("mto_inaf_t1"), 19, false},
-            {QStringLiteral("mto_ISC_t1"), 20, false},
-            {QStringLiteral("mto_BI_ivap_t1"), 21, false},
-            {QStringLiteral("mto_IVAP_t1"), 22, false},
-            {QStringLiteral("mto_otros_t1"), 23, false},
-            {QStringLiteral("mto_total_t1"), 24, false},
-        },
+        CodeSet("88 87 56 55 37 36 35 34 30 28 26 23 19 18 16 15 14 13 12 11 08 07 06 05 00"),
+        /* export amount above 0 relaxes the counterparty rules */ 13,
+        /* receipt total against the 700 threshold */ 24,
+        /* IVAP base and amount of type "49" */ 21, 22,
+        /* code and rate */ 25, 26,
+        /* reference date */ 27,
+        CodeSet("88 87 08 07"),
+        indicators, int(std::size(indicators)),
+        amounts, int(std::size(amounts)),
     };
     return checkSalesRecord(layout, record, args);
 }
@@ -298,24 +218,31 @@ RuleResult f140100(const Record &record, const BookArguments &args)
 // Simplified sales register.
 RuleResult f140200(const Record &record, const BookArguments &args)
 {
+    static const IndicatorColumn indicators[] = {
+        {23, QStringLiteral("cnt_error1")},
+        {24, QStringLiteral("cnt_ind_cancel")},
+    };
+    static const SalesAmount amounts[] = {
+        {QStringLiteral("mto_bi_og"), 13, true},
+        {QStringLiteral("mto_igv"), 14, true},
+        {QStringLiteral("mto_otros"), 15, true},
+        {QStringLiteral("mto_imp"), 16, true},
+    };
     static const SalesLayout layout = {
+        {/* state */ 25, /* second date */ 5,
+         /* type, series, number, final number */ 6, 7, 8, 9,
+         /* document type, number, name */ 10, 11, 12,
+         /* reference type, series, number */ 20, 21, 22},
         QStringLiteral("140200"),
-        25,                       // state
-        {QStringLiteral("00")},   // relaxed counterparty types
-        0,                        // no amount relaxes the counterparty rules
-        16,                       // receipt total against the 700 threshold
-        0, 0,                     // no type "49" rule
-        17, 18,                   // code and rate
-        19,                       // reference date
-        {QStringLiteral("08"), QStringLiteral("07")},
-        20, 21, 22,  // reference type, series, number
-        23, 24,      // error and cancellation indicators
-        {
-            {QStringLiteral("mto_bi_og"), 13, true},
-            {QStringLiteral("mto_igv"), 14, true},
-            {QStringLiteral("mto_otros"), 15, true},
-            {QStringLiteral("mto_imp"), 16, true},
-        },
+        CodeSet("00"),
+        /* no amount relaxes the counterparty rules */ 0,
+        /* receipt total against the 700 threshold */ 16,
+        /* no type "49" rule */ 0, 0,
+        /* code and rate */ 17, 18,
+        /* reference date */ 19,
+        CodeSet("08 07"),
+        indicators, int(std::size(indicators)),
+        amounts, int(std::size(amounts)),
     };
     return checkSalesRecord(layout, record, args);
 }

@@ -7,8 +7,7 @@
 
 #include "rules/books/frame.h"
 #include "rules/checks.h"
-
-#include <QStringList>
+#include "rules/codeset.h"
 
 #include <cstddef>
 #include <iterator>
@@ -29,15 +28,12 @@ void checkConsignmentPlaceholder(RuleResult &result, const Record &record)
 // the receipt columns 10 to 12 filled for the movement types "01" to "06".
 void checkStockItem(RuleResult &result, const Record &record)
 {
-    static const QStringList kReceiptOperations = {
-        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-        QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"),
-    };
+    static constexpr CodeSet kReceiptOperations("01 02 03 04 05 06");
     if (record.text(4).size() <= 3)
         result.addError(43, 4);
     if (record.is(5, QLatin1String("1")))
         result.addError(5, 5);
-    if (isInList(record.text(13), kReceiptOperations)) {
+    if (kReceiptOperations.contains(record.text(13))) {
         checkRequiredNotEqual(result, record, 10, "00");
         checkRequiredNotEqual(result, record, 11, "-");
         checkRequiredNotEqual(result, record, 12, "-");
