@@ -1,6 +1,7 @@
 #include "app/dialog.h"
 
 #include "app/dialogform.h"
+#include "service/jobcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ Dialog::Dialog(QWidget *parent)
         std::exit(0);
     }
     qDebug() << server.isListening();
+    server.setCancelJobs(cancelAllJobs);
 
     ui->setupUi(this);
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::close);

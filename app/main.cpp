@@ -1,6 +1,8 @@
 #include "app/dialog.h"
 #include "app/signalwatcher.h"
+#include "service/jobcommands.h"
 #include "service/libroserver.h"
+#include "service/logformat.h"
 #include "service/threadregistry.h"
 
 #include <QApplication>
@@ -37,6 +39,7 @@ int runHeadless(int &argc, char **argv)
         if (!server.listen(QHostAddress(QHostAddress::LocalHost), kServicePort))
             return 0; // another instance holds the port
         qDebug() << server.isListening();
+        server.setCancelJobs(cancelAllJobs);
         exitCode = app.exec();
     }
     waitForConnectionThreads();
@@ -67,8 +70,7 @@ int runTray(int &argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    qSetMessagePattern(QStringLiteral(
-        "%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{file}:%{line} %{function}: %{message}"));
+    installLogFormat();
     if (hasHeadlessFlag(argc, argv))
         return runHeadless(argc, argv);
     return runTray(argc, argv);

@@ -1,25 +1,12 @@
 #include "service/dispatch.h"
 
+#include "service/identity.h"
 #include "service/jobcommands.h"
+#include "validator/filehash.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAddressEntry>
-#include <QNetworkInterface>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-const char kVersion[] = "Win-4.0.0";
-const char kMacNotFound[] = "MAC-NOTFOUND";
-const char kNoAddress[] = "0.0.0.0";
-const int kDigestChunk = 8192;
 
 // The command table, in code order. The job commands 120 to 160
 // (service/jobcommands.h) take their rows between identify and shut down.
@@ -72,98 +59,6 @@ QString dispatchRequest(const QString &request, QTcpSocket *socket)
     return handler(fields, socket);
 }
 
-QString composeReply(const QString &code, const QString &a, const QString &b)
-{
-    QString reply = code.trimmed();
-    if (a.isEmpty())
-        return reply;
-    reply += QLatin1Char('|') + a.trimmed();
-    if (!b.isEmpty())
-        reply += QLatin1Char('|') + b.trimmed();
-    return reply;
-}
-
-bool hasValue(const QStringList &fields)
-{
-    return fields.size() >= 2;
-}
-
-QList<InterfaceInfo> systemInterfaces()
-{
-    QList<InterfaceInfo> result;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        InterfaceInfo info;
-        info.up = iface.flags().testFlag(QNetworkInterface::IsUp);
-        info.loopback = iface.flags().testFlag(QNetworkInterface::IsLoopBack);
-        info.hardwareAddress = iface.hardwareAddress();
-        const QList<QNetworkAddressEntry> entries = iface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries)
-            info.addresses.append(entry.ip().toString());
-        result.append(info);
-    }
-    return result;
-}
-
-QByteArray identityReport(const QList<InterfaceInfo> &interfaces)
-{
-    QJsonObject report;
-    report.insert(QStringLiteral("version"), QLatin1String(kVersion));
-    QString mac = QLatin1String(kMacNotFound);
-    QString ip = QLatin1String(kNoAddress);
-    for (const InterfaceInfo &info : interfaces) {
-        if (info.up && !info.loopback && !info.addresses.isEmpty()) {
-            mac = info.hardwareAddress;
-            ip = info.addresses.first();
-            break;
-        }
-    }
-    report.insert(QStringLiteral("macAddress"), mac);
-    report.insert(QStringLiteral("ipAddress"), ip);
-    // QJsonObject keeps its keys sorted, which gives the ascending order.
-    return QJsonDocument(report).toJson(QJsonDocument::Indented);
-}
-
-QString fileSha1(const QString &path)
-{
-    // Opened without blocking and checked to be a regular file first: a FIFO
-    // would block the open, and a device such as /dev/zero never ends.
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (nativePath.isEmpty())
-        return QString();
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return QString();
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return QString();
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return QString();
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray chunk(kDigestChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(chunk.data(), kDigestChunk);
-        if (n < 0)
-            return QString(); // a failed read gives no digest rather than a wrong one
-        if (n == 0)
-            break;
-        hash.addData(chunk.constData(), int(n));
-    }
-    file.close();
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-QString identifyCommand(const QStringList &fields, QTcpSocket *)
-{
-    const QByteArray json = identityReport(systemInterfaces());
-    return composeReply(QLatin1String(kReplyDone), fields.first(), QString::fromUtf8(json));
-}
-
 QString shutDownCommand(const QStringList &fields, QTcpSocket *)
 {
     // Only posts the request: the main thread ends its event loop, and the
@@ -177,8 +72,8 @@ QString fileDigestCommand(const QStringList &fields, QTcpSocket *)
 {
     if (!hasValue(fields))
         return composeReply(QLatin1String(kReplyMissingValue), fields.first());
-    const QString digest = fileSha1(fields.at(1));
-    if (digest.isEmpty())
+    QString digest;
+    if (!sha1OfFile(fields.at(1), &digest))
         return composeReply(QLatin1String(kReplyFailed), fields.first());
     return composeReply(QLatin1String(kReplyDone), fields.first(), digest);
 }

@@ -1,9 +1,8 @@
 #include "service/jobcommands.h"
 
-#include "service/dispatch.h"
+#include "service/reply.h"
 #include "service/jobtable.h"
 #include "service/librothread.h"
-#include "service/threadregistry.h"
 #include "validator/zelvalidator.h"
 
 #include <QTcpSocket>
@@ -13,13 +12,6 @@
 #endif
 
 namespace {
-
-// At program exit every running job is asked to stop after its current
-// record; its run then removes its entry and its key database.
-const bool kCancelHookInstalled = [] {
-    setCancelJobsHook([] { JobTable::instance().cancelAll(); });
-    return true;
-}();
 
 QString missingValue(const QStringList &fields)
 {
@@ -32,6 +24,11 @@ QString unknownJob(const QStringList &fields)
 }
 
 } // namespace
+
+void cancelAllJobs()
+{
+    JobTable::instance().cancelAll();
+}
 
 QString cancelJobCommand(const QStringList &fields, QTcpSocket *)
 {

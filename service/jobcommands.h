@@ -10,6 +10,11 @@ class QTcpSocket;
 // they run in connection threads, several at once, and reach jobs only
 // through the job status table.
 
+// Asks every running job to stop after its current record, including jobs
+// whose entry was released; what the listener's owner gives it to call when
+// the program ends (LibroServer::setCancelJobs).
+void cancelAllJobs();
+
 // "120": sets the cancel flag of the job named by field 2.
 QString cancelJobCommand(const QStringList &fields, QTcpSocket *socket);
 // "130": starts a job from the Base64 job description in field 2. On success

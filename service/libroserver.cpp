@@ -31,7 +31,8 @@ void LibroServer::shutDown()
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
     }
-    cancelRunningJobs();
+    if (m_cancelJobs)
+        m_cancelJobs();
     const QList<LibroThread *> threads = findChildren<LibroThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (LibroThread *thread : threads)
         thread->wait();

@@ -10,7 +10,6 @@ struct Registry {
     std::mutex mutex;
     std::condition_variable idle;
     int running = 0;
-    std::function<void()> cancelJobs;
 };
 
 Registry &registry()
@@ -55,24 +54,4 @@ bool waitForConnectionThreads(int timeoutMs)
         return true;
     }
     return r.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), noneRunning);
-}
-
-void setCancelJobsHook(std::function<void()> hook)
-{
-    Registry &r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.cancelJobs = std::move(hook);
-}
-
-void cancelRunningJobs()
-{
-    std::function<void()> hook;
-    {
-        Registry &r = registry();
-        std::lock_guard<std::mutex> lock(r.mutex);
-        hook = r.cancelJobs;
-    }
-    // Called outside the registry lock: the hook takes the job table lock.
-    if (hook)
-        hook();
 }

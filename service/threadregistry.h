@@ -1,14 +1,10 @@
 #pragma once
 
-#include <functional>
-
 // Process-wide bookkeeping of connection threads, used at program exit.
 //
 // Every LibroThread counts itself in for the whole of its run() body. The
 // listener keeps no list of its threads, so this counter is how the exit path
-// learns that work is still going on. The job layer installs a cancel hook;
-// the exit path calls it before waiting so that running validation jobs stop
-// after their current record instead of holding the process.
+// learns that work is still going on.
 //
 // All functions are safe to call from any thread.
 
@@ -24,14 +20,6 @@ int runningConnectionThreads();
 // Blocks until no connection thread runs, or until timeoutMs passes (negative:
 // no limit). Returns true when none runs any more.
 bool waitForConnectionThreads(int timeoutMs = -1);
-
-// Installs the function that cancels every running validation job (replacing
-// any earlier one; an empty function removes it). The hook must not block on
-// the jobs: it only asks them to stop.
-void setCancelJobsHook(std::function<void()> hook);
-
-// Calls the cancel hook if one is installed.
-void cancelRunningJobs();
 
 // RAII helper: counts a connection thread in for the lifetime of the object.
 class ConnectionThreadScope

@@ -2,6 +2,7 @@
 // a free loopback port, over real sockets.
 
 #include "service/dispatch.h"
+#include "service/identity.h"
 #include "service/libroserver.h"
 #include "service/librothread.h"
 #include "service/threadregistry.h"
@@ -162,7 +163,6 @@ void TestProtocol::cleanup()
 {
     m_server.reset();
     QCOMPARE(runningConnectionThreads(), 0);
-    setCancelJobsHook(nullptr);
 }
 
 quint16 TestProtocol::startServer(int readWaitMs)
@@ -486,9 +486,9 @@ void TestProtocol::shutDownDropsPendingReads()
     // A connection in the middle of a long read must not hold the listener's
     // destruction: its request is dropped and the connection closed.
     std::atomic<int> cancelCalls{0};
-    setCancelJobsHook([&cancelCalls] { ++cancelCalls; });
     const quint16 port = startServer(10 * 60 * 1000);
     QVERIFY(port != 0);
+    m_server->setCancelJobs([&cancelCalls] { ++cancelCalls; });
 
     QTcpSocket client;
     client.connectToHost(QHostAddress(QHostAddress::LocalHost), port);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the service and starts it: in the tray
+# Installs what is missing, builds the service and its command-line client
+# (zelctl) and starts the service: in the tray
 # when a desktop is there (DISPLAY or WAYLAND_DISPLAY set), headless
 # otherwise. Runs in the foreground; Ctrl+C (or the command 170) ends it.
 #   ZEL_BUILD_DIR  build directory (default: build-release in the source tree)
@@ -15,7 +16,7 @@ build_dir="${ZEL_BUILD_DIR:-$source_dir/build-release}"
 zel_install_missing $ZEL_BUILD_PACKAGES
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=OFF
-cmake --build "$build_dir" --target zelaccelerator -j "$(zel_jobs)"
+cmake --build "$build_dir" --target zelaccelerator zelctl -j "$(zel_jobs)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     echo "Starting $build_dir/zelaccelerator in the system tray"

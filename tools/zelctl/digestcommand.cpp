@@ -6,7 +6,8 @@
 #include "commands.h"
 #include "serviceclient.h"
 
-#include "service/dispatch.h"
+#include "service/reply.h"
+#include "validator/filehash.h"
 
 #include <QFileInfo>
 
@@ -29,8 +30,7 @@ int digestCommand(const QStringList &arguments)
     const QString path = QFileInfo(command.parser().positionalArguments().constFirst()).absoluteFilePath();
     QString digest;
     if (command.parser().isSet(localOption)) {
-        digest = fileSha1(path);
-        if (digest.isEmpty()) {
+        if (!sha1OfFile(path, &digest)) {
             printErr(QStringLiteral("zelctl: cannot read ") + path + QLatin1Char('\n'));
             return kExitRejected;
         }
