@@ -30,9 +30,10 @@ class LedgerReader {
 public:
     explicit LedgerReader(ByteSource *source) : m_source(source) {}
 
-    // The next line with its line end; a trailing "\r\n" counts as "\n" as a
-    // text-mode read gives it. *data stays valid until the next call. False
-    // at the end of the source or once a read failed.
+    // The next line with its line end. A trailing "\r\n" counts as one byte,
+    // as a text-mode read gives it: *size leaves out the "\n", and the line
+    // ends in its "\r", which reaches no field. *data stays valid until the
+    // next call. False at the end of the source or once a read failed.
     bool readLine(const char **data, int *size);
 
     // Stops hashing: the hash is only of use to a run without errors.
