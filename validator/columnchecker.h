@@ -22,6 +22,7 @@ public:
     const RuleError &at(int i) const { return m_errors[size_t(i)]; }
 
     void add(int code, int column) { m_errors.push_back(RuleError{code, column, QString()}); }
+    void add(const RuleError &error) { m_errors.push_back(error); }
     // A rule function's errors; an error without a column takes `defaultColumn`.
     void addRuleErrors(const RuleResult &result, int defaultColumn);
 
@@ -112,6 +113,11 @@ public:
             *keyInvalid |= column.keyPart;
     }
 
+    // The correlative comparison of column `j`'s value with the tally's
+    // previous value, which the value then becomes. False (and error 7 in
+    // the findings) when the value is not the previous one plus 1.
+    bool checkCorrelative(int j, const QString &value, ColumnTally &tally, RecordFindings &findings) const;
+
     // Equal texts, for the short values of a record: most differ in length or
     // early, so a plain loop beats a call to memcmp.
     static bool sameChars(const QString &a, const QString &b)
@@ -173,7 +179,6 @@ private:
     }
     bool checkFunction(int j, const ColumnDefinition &column, const QString &value, RecordFindings &findings) const;
     bool foundIn034(int j, const QString &value, const QString *values) const;
-    bool checkCorrelative(int j, const QString &value, ColumnTally &tally, RecordFindings &findings) const;
 
     const JobSettings *m_settings = nullptr;
 };

@@ -26,6 +26,8 @@ public:
 
     // Adds one key part, joined to the previous ones with "-".
     void appendKeyPart(const QString &value);
+    // Makes `key` (its parts already joined) the current key.
+    void setKey(const QString &key) { m_key.setUnicode(key.constData(), key.size()); }
     // Forgets the current key.
     void clearKey();
     const QString &keyText() const { return m_key; }

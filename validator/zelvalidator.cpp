@@ -112,6 +112,8 @@ void ZelValidator::runPdf(QMutex *tableLock)
 // True when the job was cancelled.
 bool ZelValidator::runRecords(QMutex *tableLock)
 {
+    if (m_pool)
+        return runRecordsInParallel(tableLock);
     int skipped = 0;
     qint64 lineSize = 0;
     while (processRecord(&lineSize)) {
@@ -120,6 +122,93 @@ bool ZelValidator::runRecords(QMutex *tableLock)
     }
     m_run.updateProgress(); // the last records may have gone unstored
     return false;
+}
+
+// The records through a pipeline over the worker pool; this object is its
+// in-order stage. True when the job was cancelled.
+bool ZelValidator::runRecordsInParallel(QMutex *tableLock)
+{
+    m_tableLock = tableLock;
+    m_skipped = 0;
+    m_cancelled = false;
+    {
+        RecordPipeline pipeline(m_pool, &m_settings, &m_bookArguments, this);
+        pipeline.run(&m_reader);
+    }
+    if (m_cancelled)
+        return true;
+    m_run.updateProgress(); // the last records may have gone unstored
+    return false;
+}
+
+// The records of a batch in ledger order, each followed by the cancel poll
+// and the progress store as in the sequential run. Runs on a pool worker,
+// never on two at once. False when the run must stop.
+bool ZelValidator::applyBatch(RecordBatch *batch)
+{
+    int findingsBegin = 0;
+    int stepsBegin = 0;
+    for (const RecordSlot &slot : batch->records) {
+        if (!applyRecord(*batch, slot, findingsBegin, stepsBegin))
+            return false;
+        findingsBegin = slot.findingsEnd;
+        stepsBegin = slot.stepsEnd;
+        if (publishRecord(m_tableLock, slot.lineSize, &m_skipped)) {
+            m_cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The in-order part of processRecord for one checked record: its findings
+// with the correlative errors in their column's place, the running sums, the
+// key, the book function's result when the record has no error, and the
+// error limit. False after the record that took the errors past the limit.
+bool ZelValidator::applyRecord(const RecordBatch &batch, const RecordSlot &slot, int findingsBegin, int stepsBegin)
+{
+    m_run.beginRecord();
+    m_findings.clear();
+    if (slot.fieldCheck != 0) {
+        m_findings.add(slot.fieldCheck, 0);
+    } else {
+        bool keyInvalid = slot.keyInvalid;
+        int next = findingsBegin;
+        for (int s = stepsBegin; s < slot.stepsEnd; ++s) {
+            const OrderedStep &step = batch.steps[size_t(s)];
+            for (; next < findingsBegin + step.findingsAt; ++next)
+                m_findings.add(batch.findings[size_t(next)]);
+            ColumnTally &tally = m_tallies[step.column - 1];
+            if (step.accumulator)
+                tally.runningSum += std::fabs(step.number);
+            if (step.text >= 0 && !m_checker.checkCorrelative(step.column, batch.texts[size_t(step.text)], tally, m_findings))
+                keyInvalid = keyInvalid || step.keyPart;
+        }
+        for (; next < slot.findingsEnd; ++next)
+            m_findings.add(batch.findings[size_t(next)]);
+        if (keyInvalid) {
+            m_findings.add(kKeyNotStored, 0);
+        } else if (slot.key >= 0) {
+            m_keyStore.setKey(batch.texts[size_t(slot.key)]);
+            if (!m_keyStore.insert())
+                m_findings.add(kDuplicateKey, 0);
+        }
+    }
+    if (m_findings.isEmpty() && slot.book >= 0) {
+        const RuleResult &result = batch.books[size_t(slot.book)];
+        if (result.hasErrors())
+            m_findings.addRuleErrors(result, 0);
+        m_run.mergeBookResult(result);
+    }
+    if (!m_findings.isEmpty()) {
+        m_run.addFindings(m_findings);
+        m_sawErrors.store(true);
+    }
+    if (m_run.errorLimitPassed()) {
+        m_run.addError(kErrorLimitReached, m_run.recordNumber(), 0);
+        return false;
+    }
+    return true;
 }
 
 // After each record: poll the cancel flag and store the progress, in one

@@ -6,6 +6,7 @@
 #include "validator/jobstatustable.h"
 #include "validator/ledgerreader.h"
 #include "validator/linefields.h"
+#include "validator/recordpipeline.h"
 #include "validator/runstate.h"
 #include "validator/zelberkeley.h"
 
@@ -19,7 +20,12 @@
 // job's files; `run` validates the ledger record by record, publishing
 // progress to the job status table it was handed. Created, prepared, run and
 // destroyed by the one thread that handles the job; the table must outlive it.
-class ZelValidator : public QObject {
+//
+// Without a worker pool the run checks one record after the other in the
+// calling thread. With one, the checks that depend on a record alone run on
+// the pool's workers, batch by batch, and the in-order steps run as the
+// InOrderStage of a RecordPipeline; both give the same reports and files.
+class ZelValidator : public QObject, private InOrderStage {
     Q_OBJECT
 public:
     ZelValidator(const QString &jobKey, const QString &jobText, JobStatusTable *table, QObject *parent = nullptr);
@@ -32,6 +38,10 @@ public:
     // Validates the ledger; takes `tableLock` (the job table's lock) only
     // around reads and writes of the job's entry.
     void run(QMutex *tableLock);
+
+    // Spreads the records over the pool's workers; null (the default) keeps
+    // the run in the calling thread. The pool must outlive the run.
+    void setWorkerPool(WorkerPool *pool) { m_pool = pool; }
 
     QString errorCode() const { return m_result; }
     const QString &jobKey() const { return m_jobKey; }
@@ -56,6 +66,10 @@ private:
     void startRun(QMutex *tableLock);
     void runPdf(QMutex *tableLock);
     bool runRecords(QMutex *tableLock);
+    bool runRecordsInParallel(QMutex *tableLock);
+    bool applyBatch(RecordBatch *batch) override;
+    bool hasErrors() const override { return m_sawErrors.load(); }
+    bool applyRecord(const RecordBatch &batch, const RecordSlot &slot, int findingsBegin, int stepsBegin);
     bool publishRecord(QMutex *tableLock, qint64 lineSize, int *skipped);
     void finish(QMutex *tableLock);
 
@@ -95,4 +109,11 @@ private:
 
     RunState m_run;
     qint64 m_totalBytes = 0;
+
+    // The parallel run
+    WorkerPool *m_pool = nullptr;
+    QMutex *m_tableLock = nullptr;
+    int m_skipped = 0;
+    bool m_cancelled = false;
+    std::atomic<bool> m_sawErrors{false};
 };
