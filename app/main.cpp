@@ -4,6 +4,7 @@
 #include "service/libroserver.h"
 #include "service/logformat.h"
 #include "service/threadregistry.h"
+#include "validator/workerpool.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,11 +13,33 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const char kHeadlessFlag[] = "--headless";
+
+const char kWorkersOption[] = "--workers";
+
+// The worker count of "--workers N" (0 when the option is not given, which
+// means one per core); -1 when its value is not a whole number from 0 to 256.
+int workersOption(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kWorkersOption) != 0)
+            continue;
+        if (i + 1 >= argc)
+            return -1;
+        char *end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0' || value < 0 || value > 256)
+            return -1;
+        return int(value);
+    }
+    return 0;
+}
 
 bool hasHeadlessFlag(int argc, char **argv)
 {
@@ -71,7 +94,16 @@ int runTray(int &argc, char **argv)
 int main(int argc, char **argv)
 {
     installLogFormat();
-    if (hasHeadlessFlag(argc, argv))
-        return runHeadless(argc, argv);
-    return runTray(argc, argv);
+    const int workers = workersOption(argc, argv);
+    if (workers < 0) {
+        std::fprintf(stderr, "zelaccelerator: --workers takes a number of worker threads from 0 (one per core) to 256\n");
+        return 2;
+    }
+    // One pool checks the records of every job; it outlives the listener
+    // and its connection threads, which the run functions wait for.
+    WorkerPool pool(workers);
+    setJobWorkerPool(&pool);
+    const int exitCode = hasHeadlessFlag(argc, argv) ? runHeadless(argc, argv) : runTray(argc, argv);
+    setJobWorkerPool(nullptr);
+    return exitCode;
 }

@@ -12,10 +12,10 @@
 #include <ctime>
 #include <vector>
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -30,11 +30,11 @@ namespace {
 
 struct Timer {
     double wall = wallSeconds();
-    double cpu = threadCpuSeconds();
+    double cpu = processCpuSeconds();
     void stop(PassResult *result) const
     {
         result->seconds = wallSeconds() - wall;
-        result->cpuSeconds = threadCpuSeconds() - cpu;
+        result->cpuSeconds = processCpuSeconds() - cpu;
     }
 };
 
@@ -145,13 +145,14 @@ PassResult straightforwardPass(const QString &path, const QStringList &patterns)
     return result;
 }
 
-PassResult enginePass(const QString &jobText)
+PassResult enginePass(const QString &jobText, WorkerPool *pool)
 {
     PassResult result;
     JobTable &table = JobTable::instance();
     const Timer timer;
     const QString key = table.newJob();
     ZelValidator validator(key, jobText, &table);
+    validator.setWorkerPool(pool);
     if (!validator.prepare()) {
         result.failure = QStringLiteral("prepare failed with ") + validator.errorCode();
         table.remove(key);

@@ -19,7 +19,7 @@ struct PassResult {
 };
 
 // Seconds of CPU time used by the calling thread so far.
-double threadCpuSeconds();
+double processCpuSeconds();
 // Seconds of a monotonic clock.
 double wallSeconds();
 
@@ -33,6 +33,8 @@ PassResult rawPass(const QString &path);
 // is not counted). `patterns` holds one pattern per defined column (empty = none).
 PassResult straightforwardPass(const QString &path, const QStringList &patterns);
 
+class WorkerPool;
+
 // ZelValidator prepare and run in this process on the job text (Base64), with
-// the process job table.
-PassResult enginePass(const QString &jobText);
+// the process job table; with a pool, through the record pipeline on its workers.
+PassResult enginePass(const QString &jobText, WorkerPool *pool = nullptr);

@@ -5,11 +5,13 @@
 //
 //   zelbench [--records N (1000000)] [--books 080100,140100] [--seed S (1)]
 //            [--faults-per-million F] [--dir DIR] [--keep] [--service PATH]
-//            [--no-service] [--passes raw,straightforward,engine,service,pair]
+//            [--no-service] [--passes raw,straightforward,engine,pipeline1,pipeline2,service,pair]
 //            [--repeat N] [--rss-sizes N1,N2,...]
 //
-// With --repeat N every pass runs N times on the same files and the fastest
-// run is shown: other programs on the machine only ever slow a run down.
+// "engine" runs the engine in this process one record after the other;
+// "pipeline1" and "pipeline2" run it through the record pipeline on a pool
+// of one and of two workers. With --repeat N every pass runs N times on the
+// same files and the run of median wall time is shown.
 //
 // Without --faults-per-million about 300 records of each ledger carry a fault
 // (1 % for ledgers of up to 30,000 records), so that the engine stays below
@@ -19,6 +21,7 @@
 #include "bench/benchloops.h"
 #include "bench/benchservice.h"
 #include "tools/ledgergen.h"
+#include "validator/workerpool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +32,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,8 +52,9 @@ struct Settings {
     bool keep = false;
     int repeat = 1; // each pass runs this many times; the fastest run counts
     bool service = true;
-    QStringList passes{QStringLiteral("raw"), QStringLiteral("straightforward"), QStringLiteral("engine"),
-                       QStringLiteral("service"), QStringLiteral("pair")};
+    QStringList passes{QStringLiteral("raw"),       QStringLiteral("straightforward"), QStringLiteral("engine"),
+                       QStringLiteral("pipeline1"), QStringLiteral("pipeline2"),       QStringLiteral("service"),
+                       QStringLiteral("pair")};
     QString executable = QStringLiteral(ZEL_EXECUTABLE);
     QList<std::int64_t> rssSizes;
 };
@@ -58,7 +64,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: zelbench [--records N] [--books 080100,140100] [--seed S] [--faults-per-million F]\n"
                  "                [--dir DIR] [--keep] [--service PATH] [--no-service]\n"
-                 "                [--passes raw,straightforward,engine,service,pair] [--repeat N]\n"
+                 "                [--passes raw,straightforward,engine,pipeline1,pipeline2,service,pair] [--repeat N]\n"
                  "                [--rss-sizes N1,N2,...]\n");
 }
 
@@ -184,19 +190,20 @@ void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
     ++g_engineMessages;
 }
 
-// The fastest of `times` runs of a pass (by wall time); a failed run is returned at once.
+// The run of median wall time among `times` runs of a pass; a failed run is
+// returned at once.
 template <typename Pass>
 PassResult fastest(int times, Pass pass)
 {
-    PassResult best;
+    std::vector<PassResult> runs;
     for (int i = 0; i < times; ++i) {
-        const PassResult run = pass();
-        if (!run.ok)
-            return run;
-        if (!best.ok || run.seconds < best.seconds)
-            best = run;
+        runs.push_back(pass());
+        if (!runs.back().ok)
+            return runs.back();
     }
-    return best;
+    std::sort(runs.begin(), runs.end(),
+              [](const PassResult &a, const PassResult &b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 double rate(const PassResult &r)
@@ -242,7 +249,7 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
     std::printf("  %-16s %10s %8s %9s %9s %12s %12s\n", "pass", "records", "errors", "wall s", "cpu s",
                 "records/s", "per cpu s");
     const auto wanted = [&s](const char *pass) { return s.passes.contains(QLatin1String(pass)); };
-    PassResult raw, plain, engine, service;
+    PassResult raw, plain, engine, pipeline1, pipeline2, service;
     if (wanted("raw")) {
         raw = fastest(s.repeat, [&] { return rawPass(path); });
         printPass("raw", raw, QStringLiteral("(checksum %1)").arg(raw.checksum));
@@ -255,6 +262,16 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
     if (wanted("engine")) {
         engine = fastest(s.repeat, [&] { return enginePass(jobText); });
         printPass("engine", engine);
+    }
+    if (wanted("pipeline1")) {
+        WorkerPool pool(1);
+        pipeline1 = fastest(s.repeat, [&] { return enginePass(jobText, &pool); });
+        printPass("pipeline1", pipeline1, QStringLiteral("(1 worker)"));
+    }
+    if (wanted("pipeline2")) {
+        WorkerPool pool(2);
+        pipeline2 = fastest(s.repeat, [&] { return enginePass(jobText, &pool); });
+        printPass("pipeline2", pipeline2, QStringLiteral("(2 workers)"));
     }
     qint64 rssKb = -1;
     const bool runService = s.service && wanted("service");
@@ -283,7 +300,21 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
                 cpuRate(raw) > 0 ? cpuRate(engine) / cpuRate(raw) : 0.0);
     std::printf("  engine                 %.0f records/s (cpu %.0f; target >= 250000: %s)\n", rate(engine),
                 cpuRate(engine), verdict(rate(engine) >= 250000.0));
+    if (pipeline1.ok) {
+        std::printf("  pipeline1/straightforward %.2fx (target >= 3: %s)\n", rate(pipeline1) / rate(plain),
+                    verdict(rate(pipeline1) >= 3.0 * rate(plain)));
+        const bool same = pipeline1.records == engine.records && pipeline1.errors == engine.errors;
+        std::printf("  pipeline1 result       %s the engine's\n", same ? "equals" : "DIFFERS FROM");
+    }
+    if (pipeline1.ok && pipeline2.ok) {
+        std::printf("  pipeline2/pipeline1    %.2fx (target >= 1.7: %s)\n", rate(pipeline2) / rate(pipeline1),
+                    verdict(rate(pipeline2) >= 1.7 * rate(pipeline1)));
+        const bool same = pipeline2.records == engine.records && pipeline2.errors == engine.errors;
+        std::printf("  pipeline2 result       %s the engine's\n", same ? "equals" : "DIFFERS FROM");
+    }
     if (runService && service.ok) {
+        std::printf("  service/straightforward %.2fx (target >= 4: %s)\n", rate(service) / rate(plain),
+                    verdict(rate(service) >= 4.0 * rate(plain)));
         const double serviceOverEngine = rate(engine) > 0 ? rate(service) / rate(engine) : 0.0;
         std::printf("  service/engine         %.3f (target >= 0.90: %s)\n", serviceOverEngine,
                     verdict(serviceOverEngine >= 0.9));
@@ -297,6 +328,7 @@ int benchBook(const Settings &s, const QString &dir, const QString &book, QStrin
         QFile::remove(path);
     const auto passed = [&](const char *pass, const PassResult &r) { return !wanted(pass) || r.ok; };
     return (passed("raw", raw) && passed("straightforward", plain) && passed("engine", engine)
+            && passed("pipeline1", pipeline1) && passed("pipeline2", pipeline2)
             && (!runService || service.ok)) ? 0 : 1;
 }
 

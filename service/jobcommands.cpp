@@ -7,6 +7,8 @@
 
 #include <QTcpSocket>
 
+#include <atomic>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -24,6 +26,17 @@ QString unknownJob(const QStringList &fields)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<WorkerPool *> g_workerPool{nullptr};
+
+} // namespace
+
+void setJobWorkerPool(WorkerPool *pool)
+{
+    g_workerPool.store(pool);
+}
 
 void cancelAllJobs()
 {
@@ -47,6 +60,7 @@ QString validateCommand(const QStringList &fields, QTcpSocket *socket)
         JobTable &table = JobTable::instance();
         const QString key = table.newJob();
         ZelValidator validator(key, fields.at(1), &table);
+        validator.setWorkerPool(g_workerPool.load());
         if (!validator.prepare()) {
             table.remove(key);
             return composeReply(QLatin1String(kReplyFailed), fields.at(0), validator.errorCode());

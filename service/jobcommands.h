@@ -10,6 +10,14 @@ class QTcpSocket;
 // they run in connection threads, several at once, and reach jobs only
 // through the job status table.
 
+class WorkerPool;
+
+// The pool whose workers check the records of every job the validate command
+// starts; null (the default) runs each job in its connection thread alone.
+// Set by the owner of the pool before the listener starts; the pool must
+// outlive every job.
+void setJobWorkerPool(WorkerPool *pool);
+
 // Asks every running job to stop after its current record, including jobs
 // whose entry was released; what the listener's owner gives it to call when
 // the program ends (LibroServer::setCancelJobs).

@@ -1,10 +1,14 @@
 // Concurrency in process, for ThreadSanitizer as much as for the results:
 // several jobs at once on one listener, cancel and release racing running
-// jobs, many connections polling them, and the exit path stopping jobs.
+// jobs, many connections polling them, and the exit path stopping jobs. The
+// jobs run through the record pipeline on a shared pool of workers, as in
+// the service; the reports they are held to come from sequential runs.
+#include "service/jobcommands.h"
 #include "service/libroserver.h"
 #include "service/threadregistry.h"
 #include "support/enginetestutil.h"
 #include "support/servicetestutil.h"
+#include "validator/workerpool.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -59,6 +63,7 @@ private:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_tmp;
+    std::unique_ptr<WorkerPool> m_pool;
     std::unique_ptr<LibroServer> m_server;
     quint16 m_port = 0;
 };
@@ -69,7 +74,10 @@ void TestConcurrency::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    m_pool = std::make_unique<WorkerPool>(2);
+    setJobWorkerPool(m_pool.get());
     m_server = std::make_unique<LibroServer>(nullptr);
+    m_server->setCancelJobs(cancelAllJobs);
     QVERIFY(m_server->listen(QHostAddress(QHostAddress::LocalHost), 0));
     m_port = m_server->serverPort();
 }
@@ -78,6 +86,8 @@ void TestConcurrency::cleanupTestCase()
 {
     m_server.reset();
     QCOMPARE(runningConnectionThreads(), 0);
+    setJobWorkerPool(nullptr);
+    m_pool.reset();
 }
 
 QString TestConcurrency::ledger(int index, int records, bool withFaults)

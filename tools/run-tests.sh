@@ -76,7 +76,7 @@ fi
 
 if [ "${ZEL_SKIP_TSAN:-0}" != "1" ]; then
     tsan_dir="${ZEL_TSAN_BUILD_DIR:-$source_dir/build-tsan}"
-    tsan_tests="tst_jobtable tst_run tst_protocol tst_concurrency"
+    tsan_tests="tst_jobtable tst_run tst_protocol tst_concurrency tst_pipeline"
     echo "== ThreadSanitizer build (concurrency tests)"
     cmake -S "$source_dir" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON -DZEL_TSAN=ON
     # shellcheck disable=SC2086

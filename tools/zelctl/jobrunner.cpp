@@ -3,6 +3,7 @@
 #include "serviceclient.h"
 
 #include "service/jobtable.h"
+#include "validator/workerpool.h"
 #include "validator/zelvalidator.h"
 
 #include <QLoggingCategory>
@@ -88,6 +89,7 @@ private:
 
 class LocalRunner : public JobRunner {
 public:
+    explicit LocalRunner(int workers) : m_pool(workers) {}
     ~LocalRunner() override
     {
         if (m_thread) {
@@ -107,6 +109,7 @@ public:
         JobTable &table = JobTable::instance();
         m_key = table.newJob();
         m_validator = std::make_unique<ZelValidator>(m_key, base64, &JobTable::instance());
+        m_validator->setWorkerPool(&m_pool);
         if (!m_validator->prepare()) {
             *detail = m_validator->errorCode();
             table.remove(m_key);
@@ -150,6 +153,7 @@ public:
     bool release() override { return JobTable::instance().remove(m_key); }
 
 private:
+    WorkerPool m_pool; // the same record pipeline as the service's; outlives the run
     QString m_key;
     std::unique_ptr<ZelValidator> m_validator;
     std::unique_ptr<QThread> m_thread;
@@ -162,9 +166,9 @@ std::unique_ptr<JobRunner> makeServiceRunner()
     return std::make_unique<ServiceRunner>();
 }
 
-std::unique_ptr<JobRunner> makeLocalRunner()
+std::unique_ptr<JobRunner> makeLocalRunner(int workers)
 {
-    return std::make_unique<LocalRunner>();
+    return std::make_unique<LocalRunner>(workers);
 }
 
 } // namespace zelctl

@@ -40,6 +40,6 @@ public:
 // A job on the service at 127.0.0.1:1984.
 std::unique_ptr<JobRunner> makeServiceRunner();
 // A job run by the engine inside this process.
-std::unique_ptr<JobRunner> makeLocalRunner();
+std::unique_ptr<JobRunner> makeLocalRunner(int workers = 0);
 
 } // namespace zelctl

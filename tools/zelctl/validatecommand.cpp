@@ -137,8 +137,12 @@ int validateCommand(const QStringList &arguments)
                                         QStringLiteral("Leave the finished job on the service (see 'zelctl result')."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Show no progress."));
+    const QCommandLineOption workersOption(QStringLiteral("workers"),
+                                           QStringLiteral("With --local: check the records on <n> worker threads "
+                                                          "(default: one per core)."),
+                                           QStringLiteral("n"));
     for (const QCommandLineOption &option : {jsonOption, localOption, bookOption, periodOption, rucOption, outOption,
-                                             detailOption, jobsOption, keepOption, quietOption})
+                                             detailOption, jobsOption, keepOption, quietOption, workersOption})
         command.addOption(option);
 
     int exitCode = kExitOk;
@@ -147,6 +151,15 @@ int validateCommand(const QStringList &arguments)
     QCommandLineParser &parser = command.parser();
     const QString argument = parser.positionalArguments().constFirst();
     const bool local = parser.isSet(localOption);
+    int workers = 0;
+    if (parser.isSet(workersOption)) {
+        bool ok = false;
+        workers = parser.value(workersOption).toInt(&ok);
+        if (!ok || workers < 1 || workers > 256 || !local) {
+            printErr(QStringLiteral("zelctl: --workers takes a number from 1 to 256, with --local\n"));
+            return kExitUsage;
+        }
+    }
 
     // The job description.
     QString base64;
@@ -182,7 +195,7 @@ int validateCommand(const QStringList &arguments)
 
     // Submit.
     catchInterrupt();
-    const std::unique_ptr<JobRunner> runner = local ? makeLocalRunner() : makeServiceRunner();
+    const std::unique_ptr<JobRunner> runner = local ? makeLocalRunner(workers) : makeServiceRunner();
     QString detail;
     switch (runner->start(base64, &detail)) {
     case StartOutcome::Rejected:
