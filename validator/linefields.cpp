@@ -33,6 +33,39 @@ bool isSimplified(const QChar *begin, const QChar *end)
     return !afterBlank || begin == end;
 }
 
+// Whether the `length` bytes hold no byte of 0x80 or above.
+bool isAscii(const char *bytes, int length)
+{
+    int i = 0;
+#ifdef __SSE2__
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)));
+    if (_mm_movemask_epi8(any) != 0)
+        return false;
+#endif
+    unsigned char high = 0;
+    for (; i < length; ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    return high < 0x80;
+}
+
+// The `length` ASCII bytes as as many UTF-16 code units.
+void widen(const char *bytes, int length, QChar *out)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < length; ++i)
+        out[i] = QChar(ushort(static_cast<unsigned char>(bytes[i])));
+}
+
 } // namespace
 
 void LineFields::set(const char *bytes, int size)
@@ -43,9 +76,7 @@ void LineFields::set(const char *bytes, int size)
     const void *nul = length > 0 ? std::memchr(bytes, '\0', size_t(length)) : nullptr;
     if (nul)
         length = int(static_cast<const char *>(nul) - bytes);
-    unsigned char high = 0;
-    for (int i = 0; i < length; ++i)
-        high |= static_cast<unsigned char>(bytes[i]);
+    const bool ascii = isAscii(bytes, length);
     // Room for a separator at every position, so the scans below store
     // without a capacity check.
     if (int(m_bars.size()) < length + 1) {
@@ -55,15 +86,13 @@ void LineFields::set(const char *bytes, int size)
     int *bars = m_bars.data();
     char *blankParts = m_blankParts.data();
     int count = 0;
-    if (high < 0x80) {
+    if (ascii) {
         // ASCII: widen, then find the separators and the parts that are not
         // their own simplified form. A blank (a byte up to " "; NUL cannot be
         // here) makes its part irregular unless it is a single space between
         // two characters that are neither blanks nor separators.
         m_text.resize(length);
-        QChar *out = m_text.data();
-        for (int i = 0; i < length; ++i)
-            out[i] = QChar(ushort(static_cast<unsigned char>(bytes[i])));
+        widen(bytes, length, m_text.data());
         const auto edge = [bytes, length](int k) { // blank, separator, or outside the line
             if (k < 0 || k >= length)
                 return true;
