@@ -5,10 +5,9 @@
 #include "service/libroserver.h"
 #include "service/librothread.h"
 #include "service/threadregistry.h"
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 
-#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,13 +49,6 @@ int warningsContaining(const QString &part)
 QByteArray base64(const QByteArray &bytes)
 {
     return bytes.toBase64();
-}
-
-QJsonArray threeColumns()
-{
-    return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-6"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
 }
 
 } // namespace
@@ -279,7 +271,7 @@ void TestBadInput::requestOverTheCapIsDroppedUnanswered()
     QCOMPARE(request.size(), kMaxRequestBytes);
     result = send(request, 120000);
     QVERIFY(result.closed);
-    const QByteArray digest = QCryptographicHash::hash("A1|1|10.00|\n", QCryptographicHash::Sha1).toHex();
+    const QByteArray digest = sha1Hex("A1|1|10.00|\n").toLatin1();
     QCOMPARE(result.reply, "00|180|" + digest);
     QCOMPARE(warningsContaining(QStringLiteral("Solicitud descartada")), before + 2);
 }
@@ -327,7 +319,7 @@ void TestBadInput::badLedgerBytes()
     // A clean ledger's hash is that of its bytes, whatever they hold.
     if (errors.isEmpty()) {
         QCOMPARE(summaryText(run.status),
-                 QStringLiteral("cod_hash=") + QString::fromLatin1(QCryptographicHash::hash(ledger, QCryptographicHash::Sha1).toHex()));
+                 QStringLiteral("cod_hash=") + sha1Hex(ledger));
     }
 }
 

@@ -2,7 +2,6 @@
 // fixed-asset books: one clean record per book with its summary entries, and
 // records derived from it for each book's own checks.
 
-#include "support/examplejob.h"
 #include "support/ruletestutil.h"
 
 #include "rules/books/books.h"
@@ -104,9 +103,6 @@ private slots:
     void errors_data();
     void errors();
     void summaryKeptWhenChecksFail();
-    void journalExampleThroughEngine();
-    void journalExampleFaultsThroughEngine_data();
-    void journalExampleFaultsThroughEngine();
 };
 
 void TestBooksGeneral::registeredUnderTheirNames()
@@ -391,61 +387,6 @@ void TestBooksGeneral::summaryKeptWhenChecksFail()
     QCOMPARE(ruleErrorsText(result), QStringLiteral("16@1;15@17"));
     QCOMPARE(ruleAggregatesText(result),
              QStringLiteral("mto_total_deudor=7.250;mto_total_acreedor=-2.500;") + QLatin1String(kCounters1));
-}
-
-// The example journal job and ledger agree with each other and with f050100: the
-// real engine finds no error, and the state counters and totals add up.
-void TestBooksGeneral::journalExampleThroughEngine()
-{
-    const QByteArray ledger = exampleLedger(QStringLiteral("050100-small.txt"));
-    QVERIFY(!ledger.isEmpty());
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(QStringLiteral("050100"), QStringLiteral("LE20100066603202401000501000011111.txt"), ledger,
-                           QLatin1String(kMonthly), &status, &failure),
-             qPrintable(failure));
-    QCOMPARE(jobErrorsText(status), QString());
-    QCOMPARE(status.avance, 100);
-    QCOMPARE(status.nregistros, qint64(6));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_reg_e1")), QStringLiteral("5"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_reg_e8")), QStringLiteral("1"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_reg_e9")), QStringLiteral("0"));
-}
-
-// One line of the example changed at a time: the engine reports the book's
-// findings with the record number and the book's column.
-void TestBooksGeneral::journalExampleFaultsThroughEngine_data()
-{
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("errors");
-
-    QTest::newRow("pair both set") << 2 << 18 << "5.00" << "015@2:19";
-    QTest::newRow("signed zero passes the pattern, not the book")
-        << 2 << 18 << "-0.00" << "666@2:18:" + kZero;
-    QTest::newRow("date after the period") << 3 << 15 << "01/02/2024" << "019@3:15";
-    QTest::newRow("reference of an unknown book") << 4 << 20 << "050100&20240100&CUO0002&M1" << "009@4:20";
-    QTest::newRow("state 8 in the job's month") << 6 << 1 << "20240100" << "017@6:1";
-    QTest::newRow("receipt type 01 with a letter series") << 1 << 11 << "X001" << "005@1:11";
-}
-
-void TestBooksGeneral::journalExampleFaultsThroughEngine()
-{
-    QFETCH(int, line);
-    QFETCH(int, column);
-    QFETCH(QString, value);
-    QFETCH(QString, errors);
-
-    const QByteArray ledger = withField(exampleLedger(QStringLiteral("050100-small.txt")), line, column, value.toUtf8());
-    QVERIFY(!ledger.isEmpty());
-
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(QStringLiteral("050100"), QStringLiteral("LE20100066603202401000501000011111.txt"),
-                           ledger, QLatin1String(kMonthly), &status, &failure),
-             qPrintable(failure));
-    QCOMPARE(jobErrorsText(status), errors);
 }
 
 QTEST_GUILESS_MAIN(TestBooksGeneral)

@@ -1,20 +1,13 @@
 // Book functions of the inventory and balance sub-books 030100 to 032500: one
 // table of records per behaviour, each row with the exact errors (code@column)
 // and summary entries (key=value, in order) the book must return. The example
-// job and ledger of 030100 are run through the real engine at the end.
+// job and ledger of 030100 run through the real engine in tst_examples.
 
 #include "rules/books/books.h"
 #include "rules/registry.h"
-#include "service/jobtable.h"
 #include "support/ruletestutil.h"
-#include "validator/zelvalidator.h"
 
-#include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(BookFunction)
@@ -70,23 +63,6 @@ QString balanceSheetSummary(const QString &group, const QString &amount, const Q
     return text;
 }
 
-QString summaryValue(const JobStatus &status, const QString &key)
-{
-    for (const SummaryEntry &entry : status.resumen) {
-        if (entry.atrib == key)
-            return entry.valorText();
-    }
-    return QStringLiteral("<missing>");
-}
-
-QString errorsText(const JobStatus &status)
-{
-    QStringList parts;
-    for (const ErrorEntry &e : status.errores)
-        parts.append(e.codText() + QLatin1Char('@') + QString::number(e.fil) + QLatin1Char(':') + QString::number(e.col));
-    return parts.join(QLatin1Char(';'));
-}
-
 } // namespace
 
 class TestInventoryBooks : public QObject {
@@ -94,8 +70,6 @@ class TestInventoryBooks : public QObject {
 
 private:
     void bookColumns();
-    // Runs the example job of 030100 on `ledgerText` saved as `fileName`; returns the final status.
-    JobStatus runExampleJob(const QString &fileName, const QByteArray &ledgerText, const QString &periodo);
 
 private slots:
     void registry();
@@ -113,9 +87,6 @@ private slots:
     void summaryByState_data();
     void summaryByState();
     void shortRecord();
-
-    void exampleJobThroughEngine();
-    void occasionFromLedgerFileName();
 };
 
 void TestInventoryBooks::bookColumns()
@@ -574,97 +545,6 @@ void TestInventoryBooks::summaryByState_data()
 void TestInventoryBooks::summaryByState()
 {
     checkRow();
-}
-
-JobStatus TestInventoryBooks::runExampleJob(const QString &fileName, const QByteArray &ledgerText,
-                                            const QString &periodo)
-{
-    JobStatus status;
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        QTest::qFail("no temporary directory", __FILE__, __LINE__);
-        return status;
-    }
-    const QString ledgerPath = dir.filePath(fileName);
-    QFile ledger(ledgerPath);
-    if (!ledger.open(QIODevice::WriteOnly) || ledger.write(ledgerText) != ledgerText.size()) {
-        QTest::qFail("cannot write the ledger", __FILE__, __LINE__);
-        return status;
-    }
-    ledger.close();
-
-    QFile jobFile(QStringLiteral(ZEL_SOURCE_DIR "/examples/jobs/030100.json"));
-    if (!jobFile.open(QIODevice::ReadOnly)) {
-        QTest::qFail("cannot read the example job", __FILE__, __LINE__);
-        return status;
-    }
-    QString job = QString::fromUtf8(jobFile.readAll());
-    job.replace(QStringLiteral("${PATH}"), ledgerPath);
-    job.replace(QStringLiteral("${RUC}"), QStringLiteral("20100066603"));
-    job.replace(QStringLiteral("${PERIODO}"), periodo);
-    job.replace(QStringLiteral("${OUT}"), dir.filePath(QStringLiteral("out")));
-
-    JobTable &table = JobTable::instance();
-    const QString key = table.newJob();
-    ZelValidator validator(key, QString::fromLatin1(job.toUtf8().toBase64()), &table);
-    if (!validator.prepare()) {
-        QTest::qFail(qPrintable(QStringLiteral("prepare failed: ") + validator.errorCode()), __FILE__, __LINE__);
-        table.remove(key);
-        return status;
-    }
-    validator.run(table.lock());
-    table.lookup(key, &status);
-    table.remove(key);
-    return status;
-}
-
-// The example job and ledger are consistent with each other and with f030100:
-// the real engine finds no error and the balance sheet adds up.
-void TestInventoryBooks::exampleJobThroughEngine()
-{
-    QFile jobFile(QStringLiteral(ZEL_SOURCE_DIR "/examples/jobs/030100.json"));
-    QVERIFY(jobFile.open(QIODevice::ReadOnly));
-    QJsonParseError parseError;
-    const QJsonObject job = QJsonDocument::fromJson(jobFile.readAll(), &parseError).object();
-    QCOMPARE(parseError.error, QJsonParseError::NoError);
-    QCOMPARE(job.value(QStringLiteral("codigo")).toString(), QStringLiteral("030100"));
-    QCOMPARE(job.value(QStringLiteral("funcion")).toString(), QStringLiteral("f030100"));
-    QCOMPARE(job.value(QStringLiteral("columnas")).toArray().size(), job.value(QStringLiteral("ncolumnas")).toInt());
-    QCOMPARE(job.value(QStringLiteral("path")).toString(), QStringLiteral("${PATH}"));
-
-    QFile ledger(QStringLiteral(ZEL_SOURCE_DIR "/examples/ledgers/030100-small.txt"));
-    QVERIFY(ledger.open(QIODevice::ReadOnly));
-    const QByteArray ledgerText = ledger.readAll();
-
-    const JobStatus status =
-        runExampleJob(QStringLiteral("LE2010006660320231231030100011111.txt"), ledgerText, QStringLiteral("20231231"));
-    QCOMPARE(errorsText(status), QString());
-    QCOMPARE(status.avance, 100);
-    QCOMPARE(status.nregistros, qint64(11));
-    QCOMPARE(summaryValue(status, QStringLiteral("mto_activo_t")), QStringLiteral("250000.000"));
-    QCOMPARE(summaryValue(status, QStringLiteral("mto_activo_t1")), QStringLiteral("250000.000"));
-    QCOMPARE(summaryValue(status, QStringLiteral("mto_pasivo_t")), QStringLiteral("90000.000"));
-    QCOMPARE(summaryValue(status, QStringLiteral("mto_patrimonio_t")), QStringLiteral("160000.000"));
-    QCOMPARE(summaryValue(status, QStringLiteral("mto_total_t")), QStringLiteral("1000000.000"));
-    QCOMPARE(summaryValue(status, QStringLiteral("cnt_reg_e1")), QStringLiteral("11"));
-}
-
-// The engine hands the ledger path to the book, which reads the occasion from
-// the file name: the same records closed on the 30th of November are wrong
-// under occasion 01 and right under occasion 03.
-void TestInventoryBooks::occasionFromLedgerFileName()
-{
-    const QByteArray ledgerText = "20231130|01|1D020T|100.00|1|\n20231130|01|1D040T|100.00|1|\n";
-
-    const JobStatus yearEnd =
-        runExampleJob(QStringLiteral("LE2010006660320231130030100011111.txt"), ledgerText, QStringLiteral("20231130"));
-    QCOMPARE(errorsText(yearEnd), QStringLiteral("027@1:1;027@2:1"));
-
-    const JobStatus monthEnd =
-        runExampleJob(QStringLiteral("LE2010006660320231130030100031111.txt"), ledgerText, QStringLiteral("20231130"));
-    QCOMPARE(errorsText(monthEnd), QString());
-    QCOMPARE(summaryValue(monthEnd, QStringLiteral("mto_activo_t")), QStringLiteral("100.000"));
-    QCOMPARE(summaryValue(monthEnd, QStringLiteral("mto_pasivo_t1")), QStringLiteral("100.000"));
 }
 
 QTEST_GUILESS_MAIN(TestInventoryBooks)

@@ -2,7 +2,6 @@
 // book with its summary entries, and records derived from it for each book's
 // own checks (two-way dates, placeholder rule, stock rule, cost periods).
 
-#include "support/examplejob.h"
 #include "support/ruletestutil.h"
 
 #include "rules/books/books.h"
@@ -101,9 +100,6 @@ private slots:
     void errors();
     void summaryKeptWhenChecksFail_data();
     void summaryKeptWhenChecksFail();
-    void stockExampleThroughEngine();
-    void stockExampleFaultsThroughEngine_data();
-    void stockExampleFaultsThroughEngine();
 };
 
 void TestBooksStock::registeredUnderTheirNames()
@@ -380,64 +376,6 @@ void TestBooksStock::summaryKeptWhenChecksFail()
     const RuleResult result = runBook(book, periodo, record);
     QCOMPARE(ruleErrorsText(result), errors);
     QCOMPARE(ruleAggregatesText(result), aggregates);
-}
-
-// The example stock job and ledger agree with each other and with f130100: the
-// real engine finds no error and the movements add up.
-void TestBooksStock::stockExampleThroughEngine()
-{
-    const QByteArray ledger = exampleLedger(QStringLiteral("130100-small.txt"));
-    QVERIFY(!ledger.isEmpty());
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(QStringLiteral("130100"), QStringLiteral("LE20100066603202401001301000011111.txt"), ledger,
-                           QLatin1String(kMonthly), &status, &failure),
-             qPrintable(failure));
-    QCOMPARE(jobErrorsText(status), QString());
-    QCOMPARE(status.avance, 100);
-    QCOMPARE(status.nregistros, qint64(4));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_entradas_t")), QStringLiteral("170.000"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("mto_entradas_t")), QStringLiteral("2010.000"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_salidas_t")), QStringLiteral("30.000"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("mto_salidas_t")), QStringLiteral("300.000"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("mto_inv_t")), QStringLiteral("4210.000"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_reg_e1")), QStringLiteral("4"));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cnt_reg_e8")), QStringLiteral("0"));
-}
-
-// One line of the example changed at a time: the engine reports the book's
-// findings with the record number and the book's column.
-void TestBooksStock::stockExampleFaultsThroughEngine_data()
-{
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("errors");
-
-    QTest::newRow("catalogue 1") << 1 << 5 << "1" << "005@1:5";
-    QTest::newRow("purchase without receipt type") << 2 << 10 << "00" << "025@2:10";
-    QTest::newRow("purchase with a negative number") << 2 << 12 << "-2001" << "036@2:12";
-    QTest::newRow("date after the period") << 3 << 9 << "01/02/2024" << "019@3:9";
-    QTest::newRow("exit without unit cost") << 3 << 21 << "" << "025@3:21";
-    QTest::newRow("period of another month") << 4 << 1 << "20240200" << "016@4:1";
-}
-
-void TestBooksStock::stockExampleFaultsThroughEngine()
-{
-    QFETCH(int, line);
-    QFETCH(int, column);
-    QFETCH(QString, value);
-    QFETCH(QString, errors);
-
-    const QByteArray ledger = withField(exampleLedger(QStringLiteral("130100-small.txt")), line, column, value.toUtf8());
-    QVERIFY(!ledger.isEmpty());
-
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(QStringLiteral("130100"), QStringLiteral("LE20100066603202401001301000011111.txt"),
-                           ledger, QLatin1String(kMonthly), &status, &failure),
-             qPrintable(failure));
-    QCOMPARE(jobErrorsText(status), errors);
 }
 
 QTEST_GUILESS_MAIN(TestBooksStock)

@@ -8,10 +8,9 @@
 // To record the fixtures again (only after a deliberate change of behaviour),
 // run this test with ZEL_UPDATE_FIXTURES=1 in the environment.
 
-#include "support/examplejob.h"
+#include "support/engineharness.h"
 #include "tools/ledgergen.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
 
@@ -39,11 +38,6 @@ QByteArray ledger(const ledgergen::Options &o, std::int64_t records)
 {
     const std::string text = ledgergen::ledgerText(o, records);
     return QByteArray(text.data(), int(text.size()));
-}
-
-QString ledgerFileName(const QString &book)
-{
-    return QStringLiteral("LE20100066603") + kPeriod + book + QStringLiteral("001111.txt");
 }
 
 // Line number and both texts of the first line where two texts differ.
@@ -124,16 +118,14 @@ void TestByteIdentical::cleanLedgersPass()
 {
     QFETCH(QString, book);
     QFETCH(QString, stateKey);
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(book, ledgerFileName(book), ledger(options(book, 11, 0), 3000), kPeriod, &status, &failure),
-             qPrintable(failure));
-    QCOMPARE(jobErrorsText(status), QString());
-    QCOMPARE(status.nregistros, qint64(3000));
-    QCOMPARE(status.avance, 100);
-    const int stateOne = jobSummaryValue(status, stateKey).toInt();
-    QVERIFY2(stateOne > 2500 && stateOne < 3000, qPrintable(jobSummaryValue(status, stateKey)));
-    QCOMPARE(jobSummaryValue(status, QStringLiteral("cod_hash")).size(), 40);
+    const EngineRun run = runExample({book, ledger(options(book, 11, 0), 3000), kPeriod, QString(), {}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QCOMPARE(errorsText(run.status), QString());
+    QCOMPARE(run.status.nregistros, qint64(3000));
+    QCOMPARE(run.status.avance, 100);
+    const int stateOne = summaryValue(run.status, stateKey).toInt();
+    QVERIFY2(stateOne > 2500 && stateOne < 3000, qPrintable(summaryValue(run.status, stateKey)));
+    QCOMPARE(summaryValue(run.status, QStringLiteral("cod_hash")).size(), 40);
 }
 
 void TestByteIdentical::resultReportMatchesFixture_data()
@@ -149,11 +141,11 @@ void TestByteIdentical::resultReportMatchesFixture()
     QFETCH(QString, book);
     QFETCH(quint64, seed);
     const QByteArray text = ledger(options(book, seed, 10000), kRecords);
-    const QByteArray ledgerHash = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+    const QByteArray ledgerHash = sha1Hex(text).toLatin1();
 
-    JobStatus status;
-    QString failure;
-    QVERIFY2(runExampleJob(book, ledgerFileName(book), text, kPeriod, &status, &failure), qPrintable(failure));
+    const EngineRun run = runExample({book, text, kPeriod, QString(), {}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const JobStatus &status = run.status;
     const QString report = resultReport(status);
     // A fast wrong run must not pass: the whole ledger was read, and some
     // records (but not most) were faulty.

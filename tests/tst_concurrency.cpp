@@ -6,7 +6,7 @@
 #include "service/jobcommands.h"
 #include "service/libroserver.h"
 #include "service/threadregistry.h"
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 #include "validator/workerpool.h"
 
@@ -33,13 +33,6 @@ constexpr int kScale = 4;
 #else
 constexpr int kScale = 1;
 #endif
-
-QJsonArray threeColumns()
-{
-    return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-6"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
-}
 
 QByteArray request(const QByteArray &code, const QByteArray &value)
 {

@@ -2,7 +2,7 @@
 // no key database can be made, peers that close before their reply or never
 // read it, SIGTERM while jobs run, and a listener that takes connections on
 // 127.0.0.1 only.
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 
 #include <QDir>
@@ -23,13 +23,6 @@ namespace {
 QByteArray command(const QByteArray &code, const QByteArray &value)
 {
     return code + '|' + value + "|#CQ#";
-}
-
-QJsonArray threeColumns()
-{
-    return QJsonArray{jobColumn(QStringLiteral("&8"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-7"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
 }
 
 int countEntries(const QString &directory)
@@ -119,7 +112,7 @@ private slots:
 private:
     bool start(const QString &tmpdir = QString());
     QByteArray ask(const QByteArray &text) { return request(kServicePort, text); }
-    QString bigLedger(int records);
+    QString bigLedgerFile(int records);
     QStringList keyFiles() const { return QDir(m_tmp.path()).entryList({QStringLiteral("*.idx")}, QDir::Files); }
 
     QTemporaryDir m_dir;
@@ -157,14 +150,10 @@ bool TestEndToEndFaults::start(const QString &tmpdir)
     return m_service->startListening({QStringLiteral("--headless")}, env);
 }
 
-QString TestEndToEndFaults::bigLedger(int records)
+QString TestEndToEndFaults::bigLedgerFile(int records)
 {
     const QString path = m_dir.filePath(QStringLiteral("big-%1.txt").arg(++m_files));
-    QByteArray content;
-    content.reserve(records * 20);
-    for (int i = 0; i < records; ++i)
-        content += "K" + QByteArray::number(i / 1000000) + '|' + QByteArray::number(i % 1000000) + "|12.50|\n";
-    writeFile(path, content);
+    writeFile(path, bigLedger(records));
     return path;
 }
 
@@ -188,10 +177,7 @@ void TestEndToEndFaults::temporaryDirectoryUnusable()
     QVERIFY(QDir().mkpath(root));
     const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
-    QJsonObject job = basicJob(ledger, threeColumns());
-    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-    job.insert(QStringLiteral("generateDetail"), 1);
-    job.insert(QStringLiteral("pathDovraZel"), root);
+    const QJsonObject job = registerJob(ledger, root, bigLedgerColumns());
     QCOMPARE(ask(command("130", encodeJob(job).toLatin1())), QByteArray("94|130|908"));
     // The key was discarded, nothing was created, and the service goes on.
     QCOMPARE(ask("140|1|#CQ#"), QByteArray("98|140"));
@@ -211,8 +197,8 @@ void TestEndToEndFaults::peersThatCloseBeforeTheReply()
 
     // Fifty peers send a request and close at once without reading: five
     // submit jobs and close normally, the others leave with a reset.
-    const QString ledger = bigLedger(20000);
-    const QByteArray job = command("130", encodeJob(basicJob(ledger, threeColumns())).toLatin1());
+    const QString ledger = bigLedgerFile(20000);
+    const QByteArray job = command("130", encodeJob(basicJob(ledger, bigLedgerColumns())).toLatin1());
     for (int i = 0; i < 50; ++i) {
         const int fd = connectRaw("127.0.0.1");
         QVERIFY(fd >= 0);
@@ -254,7 +240,7 @@ void TestEndToEndFaults::peerThatNeverReads()
 
     const QString ledger = m_dir.filePath(QStringLiteral("never-read.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
-    QJsonArray columns = threeColumns();
+    QJsonArray columns = bigLedgerColumns();
     QJsonObject amount = columns.at(2).toObject();
     amount.insert(QStringLiteral("acumulador"), true);
     amount.insert(QStringLiteral("descripcion"), QString(40 * 1000 * 1000, QLatin1Char('m')));
@@ -287,7 +273,7 @@ void TestEndToEndFaults::sigtermWhileJobsRun()
 {
     QVERIFY(start());
     for (int i = 0; i < 3; ++i) {
-        const QByteArray reply = ask(command("130", encodeJob(basicJob(bigLedger(1500000), threeColumns())).toLatin1()));
+        const QByteArray reply = ask(command("130", encodeJob(basicJob(bigLedgerFile(1500000), bigLedgerColumns())).toLatin1()));
         QVERIFY2(reply.startsWith("00|130|"), reply.constData());
     }
     QTRY_COMPARE(keyFiles().size(), 3);

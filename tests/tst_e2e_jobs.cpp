@@ -1,9 +1,8 @@
 // Validation jobs end to end: the real executable on port 1984, driven over
 // TCP from "130" to "160", compared with the same jobs run in process.
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -22,36 +21,6 @@ QByteArray command(const QString &code, const QString &value = QString())
 QString ask(const QString &code, const QString &value = QString())
 {
     return QString::fromLatin1(request(kServicePort, command(code, value)));
-}
-
-QJsonArray threeColumns()
-{
-    return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-6"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
-}
-
-// The example job of a book with its placeholders filled, as a host sends it.
-QString exampleJobText(const QString &code, const QString &ledger, const QString &periodo,
-                       const QString &out, int generateDetail)
-{
-    QFile file(QStringLiteral(ZEL_SOURCE_DIR "/examples/jobs/") + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QStringLiteral("${PATH}"), ledger);
-    text.replace(QStringLiteral("${RUC}"), QStringLiteral("20100066603"));
-    text.replace(QStringLiteral("${PERIODO}"), periodo);
-    text.replace(QStringLiteral("${OUT}"), out);
-    QJsonObject job = QJsonDocument::fromJson(text.toUtf8()).object();
-    job.insert(QStringLiteral("generateDetail"), generateDetail);
-    return encodeJob(job);
-}
-
-QByteArray exampleLedgerText(const QString &name)
-{
-    QFile file(QStringLiteral(ZEL_SOURCE_DIR "/examples/ledgers/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -347,14 +316,16 @@ void TestEndToEndJobs::exampleBooks()
     QFETCH(int, detail);
     QFETCH(bool, clean);
 
-    const QByteArray content = exampleLedgerText(ledgerName);
+    const QByteArray content = exampleLedger(ledgerName);
     QVERIFY(!content.isEmpty());
     const QString dir = m_dir.filePath(QStringLiteral("book-") + QString::number(++m_files));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/out")));
     const QString ledger = dir + QLatin1Char('/') + fileName;
     QVERIFY(writeFile(ledger, content));
-    const QString jobText = exampleJobText(book, ledger, periodo, dir + QStringLiteral("/out"), detail);
-    QVERIFY(!jobText.isEmpty());
+    QJsonObject job = exampleJob(book, ledger, periodo, dir + QStringLiteral("/out"));
+    QVERIFY(!job.isEmpty());
+    job.insert(QStringLiteral("generateDetail"), detail);
+    const QString jobText = encodeJob(job);
 
     // The same job run in process gives the report the service must give.
     const EngineRun local = runJobText(jobText);
@@ -374,7 +345,7 @@ void TestEndToEndJobs::exampleBooks()
     QCOMPARE(errors == 0, clean);
     QCOMPARE(control.value(QStringLiteral("nregistros")).toInt(), content.count('\n'));
     const QJsonArray resumen = result.value(QStringLiteral("resumen")).toArray();
-    const QString ledgerHash = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+    const QString ledgerHash = sha1Hex(content);
     bool hashed = false;
     for (const QJsonValue &entry : resumen) {
         if (entry.toObject().value(QStringLiteral("atrib")).toString() == QLatin1String("cod_hash")) {

@@ -4,11 +4,10 @@
 // the report of the same job run alone, and afterwards the service must hold
 // as many threads, descriptors and temporary files as before, with its memory
 // back near where it started.
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 #include "tools/ledgergen.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -124,18 +123,12 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
         const std::string text = ledgergen::ledgerText(options, 100000);
         const QString dir = m_dir.filePath(QStringLiteral("job%1").arg(i));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/out")));
-        const QString ledger = dir + QStringLiteral("/LE20100066603") + kPeriod + book + QStringLiteral("001111.txt");
+        const QString ledger = dir + QLatin1Char('/') + filingName(book, kPeriod);
         QVERIFY(writeFile(ledger, QByteArray(text.data(), int(text.size()))));
-        QFile file(QStringLiteral(ZEL_SOURCE_DIR "/examples/jobs/") + book + QStringLiteral(".json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QString job = QString::fromUtf8(file.readAll());
-        job.replace(QStringLiteral("${PATH}"), ledger);
-        job.replace(QStringLiteral("${RUC}"), QStringLiteral("20100066603"));
-        job.replace(QStringLiteral("${PERIODO}"), kPeriod);
-        job.replace(QStringLiteral("${OUT}"), dir + QStringLiteral("/out"));
-        QJsonObject object = QJsonDocument::fromJson(job.toUtf8()).object();
-        object.insert(QStringLiteral("generateDetail"), 1);
-        jobTexts << encodeJob(object);
+        QJsonObject job = exampleJob(book, ledger, kPeriod, dir + QStringLiteral("/out"));
+        QVERIFY(!job.isEmpty());
+        job.insert(QStringLiteral("generateDetail"), 1);
+        jobTexts << encodeJob(job);
         // The same job run alone, in this process.
         const EngineRun alone = runJobText(jobTexts.last());
         QVERIFY(alone.prepared);
@@ -145,7 +138,7 @@ void TestEndToEndLoad::connectionsWhileJobsRun()
     // Warm up, then take the resting state.
     const QString digestFile = m_dir.filePath(QStringLiteral("digest.txt"));
     QVERIFY(writeFile(digestFile, "load test"));
-    const QByteArray digestReply = "00|180|" + QCryptographicHash::hash("load test", QCryptographicHash::Sha1).toHex();
+    const QByteArray digestReply = "00|180|" + sha1Hex("load test").toLatin1();
     const QByteArray identity = ask("110|#CQ#");
     QVERIFY(identity.startsWith("00|110|{"));
     QCOMPARE(ask(command("180", QFile::encodeName(digestFile))), digestReply);

@@ -2,7 +2,7 @@
 // port 1984): exit statuses, the error table and summary, --json, the job
 // commands, --local against the service, every example book, and Ctrl-C.
 
-#include "support/examplejob.h"
+#include "support/engineharness.h"
 #include "support/servicetestutil.h"
 
 #include <QCryptographicHash>
@@ -21,8 +21,6 @@
 using namespace zeltest;
 
 namespace {
-
-const char kRuc[] = "20100066603";
 
 struct CtlRun {
     int exitCode = -1;
@@ -52,28 +50,10 @@ CtlRun runCtl(const QStringList &arguments, const QByteArray &input = QByteArray
     return run;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The example job of `code` with its placeholders filled, as JSON text.
-QByteArray exampleJobText(const QString &code, const QString &ledgerPath, const QString &periodo, const QString &out)
-{
-    QString job = QString::fromUtf8(readFile(QStringLiteral(ZEL_SOURCE_DIR "/examples/jobs/") + code
-                                             + QStringLiteral(".json")));
-    job.replace(QStringLiteral("${PATH}"), ledgerPath);
-    job.replace(QStringLiteral("${RUC}"), QString::fromLatin1(kRuc));
-    job.replace(QStringLiteral("${PERIODO}"), periodo);
-    job.replace(QStringLiteral("${OUT}"), out);
-    return job.toUtf8();
 }
 
 // The key zelctl announced on standard error ("zelctl: job 7 started").
@@ -192,7 +172,7 @@ void TestE2eZelctl::noServiceExit3()
     const QString ledger = m_dir.filePath(QStringLiteral("clean.txt"));
     const QList<QStringList> commands = {
         {QStringLiteral("validate"), QStringLiteral("--book"), QStringLiteral("050100"), QStringLiteral("--period"),
-         QStringLiteral("20240100"), QStringLiteral("--ruc"), QString::fromLatin1(kRuc), ledger},
+         QStringLiteral("20240100"), QStringLiteral("--ruc"), kExampleRuc, ledger},
         {QStringLiteral("status"), QStringLiteral("1")},
         {QStringLiteral("result"), QStringLiteral("1")},
         {QStringLiteral("cancel"), QStringLiteral("1")},
@@ -210,7 +190,7 @@ void TestE2eZelctl::noServiceExit3()
     // --local needs no service.
     const CtlRun local = runCtl({QStringLiteral("validate"), QStringLiteral("--local"), QStringLiteral("--book"),
                                  QStringLiteral("050100"), QStringLiteral("--period"), QStringLiteral("20240100"),
-                                 QStringLiteral("--ruc"), QString::fromLatin1(kRuc), ledger});
+                                 QStringLiteral("--ruc"), kExampleRuc, ledger});
     QCOMPARE(local.exitCode, 0);
     QVERIFY2(local.out.startsWith(QStringLiteral("Records: 6\nErrors:  0\n")), qPrintable(local.out));
 }
@@ -220,7 +200,7 @@ void TestE2eZelctl::validateClean()
     startService();
     const QStringList book = {QStringLiteral("validate"), QStringLiteral("--book"), QStringLiteral("050100"),
                               QStringLiteral("--period"), QStringLiteral("20240100"), QStringLiteral("--ruc"),
-                              QString::fromLatin1(kRuc), m_dir.filePath(QStringLiteral("clean.txt"))};
+                              kExampleRuc, m_dir.filePath(QStringLiteral("clean.txt"))};
     const CtlRun table = runCtl(book);
     QCOMPARE(table.exitCode, 0);
     QVERIFY2(table.out.startsWith(QStringLiteral("Records: 6\nErrors:  0\n\nSummary")), qPrintable(table.out));
@@ -259,7 +239,7 @@ void TestE2eZelctl::validateFaulty()
     QFETCH(QString, form);
     startService();
     const QString ledger = m_dir.filePath(QStringLiteral("faulty.txt"));
-    const QByteArray job = exampleJobText(QStringLiteral("060100"), ledger, QStringLiteral("20240100"), m_dir.path());
+    const QByteArray job = exampleJobText(QStringLiteral("060100"), ledger, QStringLiteral("20240100"), m_dir.path()).toUtf8();
     QStringList arguments = {QStringLiteral("validate")};
     QByteArray input;
     if (form == QLatin1String("json")) {
@@ -277,7 +257,7 @@ void TestE2eZelctl::validateFaulty()
         input = job;
     } else {
         arguments << QStringLiteral("--book") << QStringLiteral("060100") << QStringLiteral("--period")
-                  << QStringLiteral("20240100") << QStringLiteral("--ruc") << QString::fromLatin1(kRuc) << ledger;
+                  << QStringLiteral("20240100") << QStringLiteral("--ruc") << kExampleRuc << ledger;
     }
 
     const CtlRun table = runCtl(arguments, input);
@@ -308,9 +288,7 @@ void TestE2eZelctl::validateRejected_data()
     QTest::addColumn<QString>("text");
 
     const QString ledger = m_dir.filePath(QStringLiteral("clean.txt"));
-    QJsonObject base = QJsonDocument::fromJson(exampleJobText(QStringLiteral("050100"), ledger,
-                                                              QStringLiteral("20240100"), m_dir.path()))
-                           .object();
+    QJsonObject base = exampleJob(QStringLiteral("050100"), ledger, QStringLiteral("20240100"), m_dir.path());
     QJsonObject columnsMismatch = base;
     columnsMismatch.insert(QStringLiteral("ncolumnas"), 22);
     QJsonObject noPeriod = base;
@@ -372,7 +350,7 @@ void TestE2eZelctl::localMatchesService()
     QFETCH(int, exitCode);
     startService();
     QStringList arguments = {QStringLiteral("validate"), QStringLiteral("--book"), book, QStringLiteral("--period"),
-                             QStringLiteral("20240100"), QStringLiteral("--ruc"), QString::fromLatin1(kRuc),
+                             QStringLiteral("20240100"), QStringLiteral("--ruc"), kExampleRuc,
                              m_dir.filePath(ledger)};
     if (!format.isEmpty())
         arguments << format;
@@ -428,7 +406,7 @@ void TestE2eZelctl::exampleBooks()
     QVERIFY(writeFile(cleanPath, clean));
     const QStringList arguments = {QStringLiteral("validate"), QStringLiteral("--json"), QStringLiteral("--book"), code,
                                    QStringLiteral("--period"), periodo, QStringLiteral("--ruc"),
-                                   QString::fromLatin1(kRuc)};
+                                   kExampleRuc};
 
     const CtlRun run = runCtl(QStringList(arguments) << cleanPath);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
@@ -452,7 +430,7 @@ void TestE2eZelctl::jobCommands()
     startService();
     const CtlRun kept = runCtl({QStringLiteral("validate"), QStringLiteral("--keep"), QStringLiteral("--book"),
                                 QStringLiteral("060100"), QStringLiteral("--period"), QStringLiteral("20240100"),
-                                QStringLiteral("--ruc"), QString::fromLatin1(kRuc),
+                                QStringLiteral("--ruc"), kExampleRuc,
                                 m_dir.filePath(QStringLiteral("faulty.txt"))});
     QCOMPARE(kept.exitCode, 1);
     const QString key = announcedKey(kept.err);
@@ -545,12 +523,12 @@ void TestE2eZelctl::helpForEveryCommand()
     QCOMPARE(missing.exitCode, 64);
     QVERIFY(missing.err.contains(QStringLiteral("Usage: zelctl status [options] KEY")));
     const CtlRun noPeriod = runCtl({QStringLiteral("validate"), QStringLiteral("--book"), QStringLiteral("050100"),
-                                    QStringLiteral("--ruc"), QString::fromLatin1(kRuc), QStringLiteral("x.txt")});
+                                    QStringLiteral("--ruc"), kExampleRuc, QStringLiteral("x.txt")});
     QCOMPARE(noPeriod.exitCode, 64);
     QVERIFY(noPeriod.err.contains(QStringLiteral("--book needs --period")));
     const CtlRun unknownBook = runCtl({QStringLiteral("validate"), QStringLiteral("--book"), QStringLiteral("999999"),
                                        QStringLiteral("--period"), QStringLiteral("20240100"), QStringLiteral("--ruc"),
-                                       QString::fromLatin1(kRuc), QStringLiteral("x.txt")});
+                                       kExampleRuc, QStringLiteral("x.txt")});
     QCOMPARE(unknownBook.exitCode, 2);
     QVERIFY(unknownBook.err.contains(QStringLiteral("no example job description for book 999999")));
 }

@@ -4,51 +4,17 @@
 // test may mount); a temporary directory where no key database can be made.
 // The result report must say what happened.
 #include "service/jobtable.h"
-#include "support/enginetestutil.h"
-#include "validator/zelvalidator.h"
+#include "support/engineharness.h"
 
-#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-QJsonArray threeColumns()
-{
-    return QJsonArray{jobColumn(QStringLiteral("&8"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-7"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
-}
-
-QByteArray ledgerText(int records)
-{
-    QByteArray content;
-    content.reserve(records * 20);
-    for (int i = 0; i < records; ++i)
-        content += "K" + QByteArray::number(i / 1000000) + '|' + QByteArray::number(i % 1000000) + "|12.50|\n";
-    return content;
-}
-
-QString sha1Hex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-}
-
-// A register job with its output files, as in tst_run.
-QJsonObject registerJob(const QString &ledger, const QString &root)
-{
-    QJsonObject job = basicJob(ledger, threeColumns());
-    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-    job.insert(QStringLiteral("generateDetail"), 1);
-    job.insert(QStringLiteral("pathDovraZel"), root);
-    return job;
-}
 
 bool hasOutputFailure(const JobStatus &status, const QString &fileNameEnd)
 {
@@ -98,40 +64,35 @@ void TestFaults::ledgerChangedWhileRunning()
 {
     QFETCH(QString, change);
     const int records = 1500000;
-    const QByteArray content = ledgerText(records);
+    const QByteArray content = bigLedger(records);
     const QString path = m_dir.filePath(QStringLiteral("changing-") + change + QStringLiteral(".txt"));
     QVERIFY(writeFile(path, content));
 
-    JobTable &table = JobTable::instance();
-    const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(basicJob(path, threeColumns())), &table);
-    QVERIFY(validator.prepare());
-    std::thread runner([&] { validator.run(table.lock()); });
     // Change the file once the run is under way but far from its end.
-    JobStatus status;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000 && (!table.lookup(key, &status) || status.nregistros == 0))
-        QThread::usleep(200);
-    QVERIFY2(status.nregistros > 0 && status.nregistros < records / 4, qPrintable(QString::number(status.nregistros)));
-    if (change == QLatin1String("half")) {
-        QVERIFY(QFile::resize(path, content.size() / 2));
-    } else if (change == QLatin1String("last")) {
-        QVERIFY(QFile::resize(path, content.size() - content.mid(content.size() - 30).split('\n').at(1).size() - 1));
-    } else if (change == QLatin1String("deleted")) {
-        QVERIFY(QFile::remove(path));
-    } else if (change == QLatin1String("replaced")) {
-        const QString other = path + QStringLiteral(".new");
-        QVERIFY(writeFile(other, "OTHER|1|1.00|\n"));
-        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::Append));
-        QVERIFY(file.write("Z1|1|1.00|\n") == 11);
-    }
-    runner.join();
-    QVERIFY(table.lookup(key, &status));
-    table.remove(key);
+    RunOptions options;
+    qint64 readWhenChanged = 0;
+    options.whileRunning = [&](const RunProgress &progress) {
+        readWhenChanged = progress.status.nregistros;
+        if (change == QLatin1String("half")) {
+            QVERIFY(QFile::resize(path, content.size() / 2));
+        } else if (change == QLatin1String("last")) {
+            QVERIFY(QFile::resize(path, content.size() - content.mid(content.size() - 30).split('\n').at(1).size() - 1));
+        } else if (change == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("replaced")) {
+            const QString other = path + QStringLiteral(".new");
+            QVERIFY(writeFile(other, "OTHER|1|1.00|\n"));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("Z1|1|1.00|\n") == 11);
+        }
+    };
+    const EngineRun run = runJob(basicJob(path, bigLedgerColumns()), options);
+    QVERIFY2(readWhenChanged > 0 && readWhenChanged < records / 4, qPrintable(QString::number(readWhenChanged)));
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const JobStatus &status = run.status;
     QCOMPARE(status.avance, 100);
 
     const QString errors = errorsText(status);
@@ -149,7 +110,7 @@ void TestFaults::ledgerChangedWhileRunning()
         if (change == QLatin1String("last"))
             QCOMPARE(status.nregistros, qint64(records - 1));
     }
-    QVERIFY(!QFileInfo::exists(validator.keyDatabasePath()));
+    QVERIFY(!QFileInfo::exists(run.keyDatabase));
 }
 
 void TestFaults::outputRootUnusable_data()
@@ -167,7 +128,7 @@ void TestFaults::outputRootUnusable()
         QVERIFY(writeFile(root, "not a directory"));
     const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
-    const EngineRun run = runJob(registerJob(ledger, root));
+    const EngineRun run = runJob(registerJob(ledger, root, bigLedgerColumns()));
     QVERIFY(run.prepared);
     QCOMPARE(run.status.avance, 100);
     // No file exists, none is named, and the job says why.
@@ -209,7 +170,7 @@ void TestFaults::fullDiskForOutputs()
     }
     const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
-    const EngineRun run = runJob(registerJob(ledger, root));
+    const EngineRun run = runJob(registerJob(ledger, root, bigLedgerColumns()));
     QVERIFY(run.prepared);
     QCOMPARE(run.status.avance, 100);
     const QString directory = root + QStringLiteral("/20100066603/20240100080000/");
@@ -246,7 +207,7 @@ void TestFaults::temporaryDirectoryUnusable()
     QVERIFY(QDir().mkpath(root));
     const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
-    const EngineRun run = runJob(registerJob(ledger, root));
+    const EngineRun run = runJob(registerJob(ledger, root, bigLedgerColumns()));
     qputenv("TMPDIR", saved);
     QVERIFY(!run.prepared);
     QCOMPARE(run.code, QStringLiteral("908"));

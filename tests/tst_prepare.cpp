@@ -1,6 +1,6 @@
 // Loading a job description: every load-time code and what a good
 // description turns into.
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 #include "service/jobtable.h"
 #include "validator/zelvalidator.h"
 

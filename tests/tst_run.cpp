@@ -1,28 +1,20 @@
 // The validation run on real ledgers: record and column codes, keys, the
 // summary, output files and hashes, progress and cancellation.
-#include "support/enginetestutil.h"
+#include "rules/registry.h"
 #include "service/jobtable.h"
-#include "validator/zelvalidator.h"
+#include "support/engineharness.h"
 
-#include <QCryptographicHash>
 #include <QtTest>
-
-#include <thread>
 
 namespace {
 
-// Three columns: a mandatory key code (1 to 4 capitals or digits), a key
-// number (1 to 6 digits) and an amount with two decimals.
-QJsonArray threeColumns()
+// `columns` with `key` of the 1-based column `column` set to `value`.
+QJsonArray withColumnSetting(QJsonArray columns, int column, const QString &key, const QJsonValue &value)
 {
-    return QJsonArray{jobColumn(QStringLiteral("&4"), QStringLiteral("[A-Z0-9]+"), true, true),
-                      jobColumn(QStringLiteral("1-6"), QStringLiteral("[0-9]+"), false, true),
-                      jobColumn(QStringLiteral("&12.2"), QStringLiteral("-?[0-9]+\\.[0-9]+"))};
-}
-
-QString sha1Hex(const QByteArray &data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    QJsonObject object = columns.at(column - 1).toObject();
+    object.insert(key, value);
+    columns.replace(column - 1, object);
+    return columns;
 }
 
 } // namespace
@@ -32,11 +24,10 @@ class TestRun : public QObject {
 private slots:
     void recordCodes_data();
     void recordCodes();
-    void emptyMarkerAndOptionalKeys();
-    void correlativeGapResets();
+    void columnSettings_data();
+    void columnSettings();
     void lookupTables_data();
     void lookupTables();
-    void fieldFunctionErrorsAtTheirColumn();
     void errorLimit();
     void summaryMergeAndAccumulators();
     void cleanNonRegisterEndsWithLedgerHash();
@@ -101,29 +92,40 @@ void TestRun::recordCodes()
     QCOMPARE(run.status.avance, 100);
 }
 
-void TestRun::emptyMarkerAndOptionalKeys()
+void TestRun::columnSettings_data()
 {
-    QJsonArray columns = threeColumns();
-    QJsonObject first = columns.at(0).toObject();
-    first.insert(QStringLiteral("cvacio"), QStringLiteral("-"));
-    columns.replace(0, first);
+    QTest::addColumn<QJsonArray>("columns");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("errors");
+
     // Row 1: the marker in a key column: error 32 only. Rows 2 and 3: the
     // optional key column empty adds nothing to the key (keys "B" and "B-5"
     // differ), and the marker is never pattern-checked.
-    const QByteArray content = "-|1|1.00|\nB||1.00|\nB|5|1.00|\nB||2.00|\n";
-    const EngineRun run = runJob(basicJob(ledger(content), columns));
-    QCOMPARE(errorsText(run.status), QStringLiteral("032@1:0;008@4:0"));
+    QTest::newRow("empty marker and optional keys")
+        << withColumnSetting(threeColumns(), 1, QStringLiteral("cvacio"), QStringLiteral("-"))
+        << QByteArray("-|1|1.00|\nB||1.00|\nB|5|1.00|\nB||2.00|\n") << "032@1:0;008@4:0";
+    QTest::newRow("correlative gap resets")
+        << withColumnSetting(threeColumns(), 2, QStringLiteral("correlativo"), true)
+        << QByteArray("A|1|1.00|\nA|2|1.00|\nA|4|1.00|\nA|5|1.00|\nA|5|1.00|\n")
+        << "007@3:2;032@3:0;007@5:2;032@5:0";
+    // Row 2: fcIndicador (key column) and fcFecha both fail, each at its column.
+    QJsonObject date = jobColumn(QStringLiteral("10"));
+    date.insert(QStringLiteral("funcion"), QStringLiteral("fcFecha"));
+    QJsonArray functions = withColumnSetting(threeColumns(), 2, QStringLiteral("funcion"), QStringLiteral("fcIndicador"));
+    functions.replace(2, date);
+    QTest::newRow("field function errors at their column")
+        << functions << QByteArray("A|1|31/01/2024|\nB|2|31/11/2024|\nC|8|30/11/2024|\n")
+        << "014@2:2;013@2:3;032@2:0";
 }
 
-void TestRun::correlativeGapResets()
+void TestRun::columnSettings()
 {
-    QJsonArray columns = threeColumns();
-    QJsonObject second = columns.at(1).toObject();
-    second.insert(QStringLiteral("correlativo"), true);
-    columns.replace(1, second);
-    const QByteArray content = "A|1|1.00|\nA|2|1.00|\nA|4|1.00|\nA|5|1.00|\nA|5|1.00|\n";
+    QFETCH(QJsonArray, columns);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, errors);
     const EngineRun run = runJob(basicJob(ledger(content), columns));
-    QCOMPARE(errorsText(run.status), QStringLiteral("007@3:2;032@3:0;007@5:2;032@5:0"));
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QCOMPARE(errorsText(run.status), errors);
 }
 
 void TestRun::lookupTables_data()
@@ -146,32 +148,14 @@ void TestRun::lookupTables()
     QFETCH(int, column);
     QFETCH(QByteArray, content);
     QFETCH(QString, errors);
-    QJsonArray columns{jobColumn(QStringLiteral("&4"), QString(), true, true), jobColumn(QStringLiteral("0"), QString(), false, true),
-                       jobColumn(QStringLiteral("0"))};
-    QJsonObject c = columns.at(column - 1).toObject();
-    c.insert(QStringLiteral("parametro"), table);
-    columns.replace(column - 1, c);
-    QJsonObject job = basicJob(ledger(content), columns);
+    const QJsonArray columns{jobColumn(QStringLiteral("&4"), QString(), true, true),
+                             jobColumn(QStringLiteral("0"), QString(), false, true), jobColumn(QStringLiteral("0"))};
+    QJsonObject job = basicJob(ledger(content), withColumnSetting(columns, column, QStringLiteral("parametro"), table));
     job.insert(QStringLiteral("parametros"),
                QJsonArray{QJsonObject{{"codigo", "T1"}, {"valor", "01,02"}},
                           QJsonObject{{"codigo", "034"}, {"valor", "1_050100_X,_050100_W"}}});
     const EngineRun run = runJob(job);
     QCOMPARE(errorsText(run.status), errors);
-}
-
-void TestRun::fieldFunctionErrorsAtTheirColumn()
-{
-    QJsonArray columns = threeColumns();
-    QJsonObject third = jobColumn(QStringLiteral("10"));
-    third.insert(QStringLiteral("funcion"), QStringLiteral("fcFecha"));
-    columns.replace(2, third);
-    QJsonObject second = columns.at(1).toObject();
-    second.insert(QStringLiteral("funcion"), QStringLiteral("fcIndicador"));
-    columns.replace(1, second);
-    const QByteArray content = "A|1|31/01/2024|\nB|2|31/11/2024|\nC|8|30/11/2024|\n";
-    const EngineRun run = runJob(basicJob(ledger(content), columns));
-    // Row 2: fcIndicador (key column) and fcFecha both fail.
-    QCOMPARE(errorsText(run.status), QStringLiteral("014@2:2;013@2:3;032@2:0"));
 }
 
 void TestRun::errorLimit()
@@ -196,10 +180,8 @@ void TestRun::summaryMergeAndAccumulators()
     QJsonArray columns;
     for (int i = 1; i <= 20; ++i)
         columns.append(jobColumn(QStringLiteral("0")));
-    QJsonObject debit = columns.at(15).toObject();
-    debit.insert(QStringLiteral("acumulador"), true);
-    debit.insert(QStringLiteral("descripcion"), QStringLiteral("total_debe"));
-    columns.replace(15, debit);
+    columns = withColumnSetting(columns, 16, QStringLiteral("acumulador"), true);
+    columns = withColumnSetting(columns, 16, QStringLiteral("descripcion"), QStringLiteral("total_debe"));
     QJsonObject job = basicJob(ledger(QByteArray()), columns);
     job.insert(QStringLiteral("codigo"), QStringLiteral("010100"));
     job.insert(QStringLiteral("funcion"), QStringLiteral("f010100"));
@@ -256,16 +238,11 @@ void TestRun::registerOutputs()
                                         + QString::number(faulty ? 9 : 1) + QStringLiteral(".txt"));
     const QByteArray content = faulty ? "a1|1|10.00|\n" : "A1|1|10.00|\n";
     QVERIFY(writeFile(path, content));
-    QJsonObject job = basicJob(path, threeColumns());
+    const QJsonArray columns = withColumnSetting(threeColumns(), 3, QStringLiteral("acumulador"), true);
+    QJsonObject job = registerJob(path, root, withColumnSetting(columns, 3, QStringLiteral("descripcion"),
+                                                                QStringLiteral("mto_total")));
     job.insert(QStringLiteral("codigo"), book);
     job.insert(QStringLiteral("generateDetail"), detail);
-    job.insert(QStringLiteral("pathDovraZel"), root);
-    QJsonObject acc = threeColumns().at(2).toObject();
-    acc.insert(QStringLiteral("acumulador"), true);
-    acc.insert(QStringLiteral("descripcion"), QStringLiteral("mto_total"));
-    QJsonArray columns = threeColumns();
-    columns.replace(2, acc);
-    job.insert(QStringLiteral("columnas"), columns);
     const EngineRun run = runJob(job);
     QVERIFY(run.prepared);
 
@@ -328,10 +305,7 @@ void TestRun::outputDirectoryStaysUnderRoot()
     const QString path = m_dir.filePath(QStringLiteral("LEx080100001111x1.txt"));
     QVERIFY(writeFile(path, "A1|1|10.00|\n"));
     for (const QString &ruc : {QStringLiteral(".."), QStringLiteral("../escape"), QStringLiteral("a/b")}) {
-        QJsonObject job = basicJob(path, threeColumns());
-        job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-        job.insert(QStringLiteral("generateDetail"), 1);
-        job.insert(QStringLiteral("pathDovraZel"), root);
+        QJsonObject job = registerJob(path, root);
         job.insert(QStringLiteral("ruc"), ruc);
         const EngineRun run = runJob(job);
         QVERIFY(run.prepared);
@@ -339,10 +313,7 @@ void TestRun::outputDirectoryStaysUnderRoot()
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inner")});
         QVERIFY(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
-    QJsonObject job = basicJob(path, threeColumns());
-    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-    job.insert(QStringLiteral("generateDetail"), 1);
-    job.insert(QStringLiteral("pathDovraZel"), root);
+    QJsonObject job = registerJob(path, root);
     job.insert(QStringLiteral("periodo"), QStringLiteral("/../../x"));
     const EngineRun run = runJob(job);
     QVERIFY(run.status.directorio.isEmpty());
@@ -358,11 +329,7 @@ void TestRun::shortLedgerNameWritesNoStrayFile()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("sub"))));
     QVERIFY(QDir().mkpath(root));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("a.txt")), "A1|1|10.00|\n"));
-    QJsonObject job = basicJob(m_dir.filePath(QStringLiteral("sub/../a.txt")), threeColumns());
-    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-    job.insert(QStringLiteral("generateDetail"), 1);
-    job.insert(QStringLiteral("pathDovraZel"), root);
-    const EngineRun run = runJob(job);
+    const EngineRun run = runJob(registerJob(m_dir.filePath(QStringLiteral("sub/../a.txt")), root));
     QVERIFY(run.prepared);
     QVERIFY(run.status.archivoDetalle.isEmpty());
     QVERIFY(run.status.archivoResumen.isEmpty());
@@ -398,25 +365,17 @@ void TestRun::cancelStopsAndLeavesNothing()
         content.append("A|").append(QByteArray::number(i % 999999)).append("|1.00|\n");
     const QString root = m_dir.filePath(QStringLiteral("cancel-out"));
     QVERIFY(QDir().mkpath(root));
-    QJsonObject job = basicJob(ledger(content), threeColumns());
-    job.insert(QStringLiteral("codigo"), QStringLiteral("080100"));
-    job.insert(QStringLiteral("generateDetail"), 1);
-    job.insert(QStringLiteral("pathDovraZel"), root);
-    JobTable &table = JobTable::instance();
-    const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(job), &table);
-    QVERIFY(validator.prepare());
-    const QString keyFile = validator.keyDatabasePath();
-    QVERIFY(QFile::exists(keyFile));
-    std::thread runner([&] { validator.run(table.lock()); });
-    // Wait until the run has stored progress, then cancel.
-    JobStatus seen;
-    for (int i = 0; i < 10000 && (!table.lookup(key, &seen) || seen.nregistros == 0); ++i)
-        QThread::msleep(1);
-    QVERIFY(table.setCancel(key));
-    runner.join();
-    QVERIFY(!table.lookup(key, &seen)); // the run removed its entry
-    QVERIFY(!QFile::exists(keyFile));
+    RunOptions options;
+    bool keyDatabaseWhileRunning = false;
+    options.whileRunning = [&](const RunProgress &progress) {
+        keyDatabaseWhileRunning = QFile::exists(progress.keyDatabase);
+        QVERIFY(JobTable::instance().setCancel(progress.key));
+    };
+    const EngineRun run = runJob(registerJob(ledger(content), root), options);
+    QVERIFY(run.prepared);
+    QVERIFY(keyDatabaseWhileRunning);
+    QVERIFY(!run.found); // the run removed its entry
+    QVERIFY(!QFile::exists(run.keyDatabase));
     const QString directory = root + QStringLiteral("/20100066603/20240100080000");
     QStringList files = QDir(directory).entryList(QDir::Files);
     // Only the empty detail file made when the job was accepted remains.
@@ -429,21 +388,13 @@ void TestRun::releasedRunningJobComesBack()
     QByteArray content;
     for (int i = 0; i < 100000; ++i)
         content.append("A|").append(QByteArray::number(i)).append("|1.00|\n");
-    JobTable &table = JobTable::instance();
-    const QString key = table.newJob();
-    ZelValidator validator(key, encodeJob(basicJob(ledger(content), threeColumns())), &table);
-    QVERIFY(validator.prepare());
-    std::thread runner([&] { validator.run(table.lock()); });
-    JobStatus seen;
-    for (int i = 0; i < 10000 && (!table.lookup(key, &seen) || seen.nregistros == 0); ++i)
-        QThread::msleep(1);
-    QVERIFY(table.remove(key));
-    runner.join();
-    QVERIFY(table.lookup(key, &seen));
-    QCOMPARE(seen.avance, 100);
-    QCOMPARE(seen.nregistros, qint64(100000));
-    QCOMPARE(seen.nerrores, qint64(0));
-    table.remove(key);
+    RunOptions options;
+    options.whileRunning = [](const RunProgress &progress) { QVERIFY(JobTable::instance().remove(progress.key)); };
+    const EngineRun run = runJob(basicJob(ledger(content), threeColumns()), options);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QCOMPARE(run.status.avance, 100);
+    QCOMPARE(run.status.nregistros, qint64(100000));
+    QCOMPARE(run.status.nerrores, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestRun)

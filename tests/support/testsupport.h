@@ -1,2 +1,0 @@
-#pragma once
-// Shared helpers for the tests live here (see testsupport.cpp).
