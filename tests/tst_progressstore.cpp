@@ -10,10 +10,25 @@
 
 namespace {
 
-// A job status as a run builds it: errors appended, summary values changed
-// in place and new labels appended.
+// A job status as a run builds it (errors appended, summary values changed
+// in place and new labels appended), stored in `table` under a new key after
+// every record as the engine stores its progress.
 class RunningJob {
 public:
+    explicit RunningJob(JobTable &table) : m_table(table), key(table.newJob()) {}
+
+    // Builds record `record` and stores the progress; returns the entry the
+    // table holds right after the store (false in `found` when there is none).
+    JobStatus store(int record, bool *found)
+    {
+        step(record);
+        QMutexLocker locker(m_table.lock());
+        m_table.storeProgressLocked(key, status, &m_stored);
+        JobStatus now;
+        *found = m_table.lookupLocked(key, &now);
+        return now;
+    }
+
     void step(int record)
     {
         status.avance = qMin(98, record);
@@ -43,6 +58,12 @@ public:
             status.resumen.append(SummaryEntry::literal(QStringLiteral("cnt_reg_e1"), QStringLiteral("x")));
     }
 
+private:
+    JobTable &m_table;
+    StoredProgress m_stored;
+
+public:
+    const QString key;
     JobStatus status;
 };
 
@@ -64,28 +85,21 @@ private slots:
 void TestProgressStore::tableFollowsTheRun()
 {
     JobTable table;
-    const QString key = table.newJob();
-    RunningJob run;
-    StoredProgress stored;
+    RunningJob run(table);
     JobStatus readerCopy;
     QString readerText;
     for (int record = 1; record <= 60; ++record) {
-        run.step(record);
-        QMutexLocker locker(table.lock());
-        table.storeProgressLocked(key, run.status, &stored);
-        JobStatus now;
-        QVERIFY(table.lookupLocked(key, &now));
+        bool found = false;
+        const JobStatus now = run.store(record, &found);
+        QVERIFY(found);
         QCOMPARE(fullText(now), fullText(run.status));
         QCOMPARE(now.cancel, record > 40);
         if (record == 20) { // a reader keeps a copy while the run goes on
             readerCopy = now;
             readerText = fullText(readerCopy);
         }
-        if (record == 40) { // "120" while the job runs
-            locker.unlock();
-            QVERIFY(table.setCancel(key));
-            locker.relock();
-        }
+        if (record == 40) // "120" while the job runs
+            QVERIFY(table.setCancel(run.key));
     }
     QCOMPARE(fullText(readerCopy), readerText);
 }
@@ -93,17 +107,13 @@ void TestProgressStore::tableFollowsTheRun()
 void TestProgressStore::releasedEntryComesBackWhole()
 {
     JobTable table;
-    const QString key = table.newJob();
-    RunningJob run;
-    StoredProgress stored;
+    RunningJob run(table);
     for (int record = 1; record <= 30; ++record) {
-        run.step(record);
         if (record == 12)
-            QVERIFY(table.remove(key)); // "160" while the job runs
-        QMutexLocker locker(table.lock());
-        table.storeProgressLocked(key, run.status, &stored);
-        JobStatus now;
-        QVERIFY(table.lookupLocked(key, &now));
+            QVERIFY(table.remove(run.key)); // "160" while the job runs
+        bool found = false;
+        const JobStatus now = run.store(record, &found);
+        QVERIFY(found);
         QCOMPARE(fullText(now), fullText(run.status));
         QVERIFY(!now.cancel);
     }
@@ -112,21 +122,14 @@ void TestProgressStore::releasedEntryComesBackWhole()
 void TestProgressStore::listsAreNotLeftShared()
 {
     JobTable table;
-    const QString key = table.newJob();
-    RunningJob run;
-    StoredProgress stored;
-    for (int record = 1; record <= 5; ++record) {
-        run.step(record);
-        QMutexLocker locker(table.lock());
-        table.storeProgressLocked(key, run.status, &stored);
-    }
+    RunningJob run(table);
+    bool found = false;
+    for (int record = 1; record <= 5; ++record)
+        run.store(record, &found);
     // After the first store of lists that the table did not hold yet, the
     // following stores copy into the table's own lists.
-    run.step(6);
-    QMutexLocker locker(table.lock());
-    table.storeProgressLocked(key, run.status, &stored);
-    JobStatus now;
-    QVERIFY(table.lookupLocked(key, &now));
+    const JobStatus now = run.store(6, &found);
+    QVERIFY(found);
     QVERIFY(!now.errores.isSharedWith(run.status.errores));
     QVERIFY(!now.resumen.isSharedWith(run.status.resumen));
     QCOMPARE(fullText(now), fullText(run.status));

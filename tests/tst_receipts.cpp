@@ -170,10 +170,14 @@ void TestReceipts::receipt_data()
     general("empty type", "", "0001", "1", kInvalid);
     general("lower-case code", "0a", "0001", "1", kInvalid);
 
-    auto purchase = [](const char *name, const char *book, const char *state, const char *type,
-                       const char *series, const char *number, const QString &errors) {
-        QTest::newRow(name) << "purchase" << book << state << type << series << number << errors;
+    // Rows of the purchase and sales rules, which take the book and the state.
+    auto bookRows = [](const char *rule) {
+        return [rule](const char *name, const char *book, const char *state, const char *type, const char *series,
+                      const char *number, const QString &errors) {
+            QTest::newRow(name) << rule << book << state << type << series << number << errors;
+        };
     };
+    const auto purchase = bookRows("purchase");
 
     // Purchase sub-books.
     purchase("p 080100 01", "080100", "1", "01", "F001", "12345678", "");
@@ -206,10 +210,7 @@ void TestReceipts::receipt_data()
     purchase("p 96 without number", "080100", "1", "96", "", "", "");
     purchase("p 09 has no group", "999999", "", "09", "ABCD", "1", kInvalidPurchase);
 
-    auto sales = [](const char *name, const char *book, const char *state, const char *type, const char *series,
-                    const char *number, const QString &errors) {
-        QTest::newRow(name) << "sales" << book << state << type << series << number << errors;
-    };
+    const auto sales = bookRows("sales");
 
     // Sales sub-books.
     sales("s 140100 01", "140100", "1", "01", "F001", "12345678", "");
