@@ -1,6 +1,6 @@
 // Log lines name the function they come from by its full signature, as the
 // compiler gives it, whichever part of the service writes them.
-#include "support/enginetestutil.h"
+#include "support/engineharness.h"
 
 #include "service/jobtable.h"
 #include "service/logformat.h"
