@@ -18,31 +18,7 @@
 class CodeSet {
 public:
     constexpr CodeSet() = default;
-    constexpr explicit CodeSet(const char *list) : m_list(list)
-    {
-        int i = 0;
-        while (list[i] != '\0') {
-            if (list[i] == ' ') {
-                ++i;
-                continue;
-            }
-            int end = i;
-            while (list[end] != '\0' && list[end] != ' ')
-                ++end;
-            const int index = bitIndex(list + i, end - i);
-            if (index >= 0) {
-                const std::uint64_t bit = std::uint64_t(1) << (index % 64);
-                if ((m_bits[index / 64] & bit) == 0) {
-                    m_bits[index / 64] |= bit;
-                    ++m_count;
-                }
-            } else {
-                m_hasOthers = true;
-                ++m_count;
-            }
-            i = end;
-        }
-    }
+    constexpr explicit CodeSet(const char *list);
 
     // Number of codes in the set (a code of digits listed twice counts once).
     constexpr int count() const { return m_count; }
@@ -82,3 +58,30 @@ private:
     int m_count = 0;
     bool m_hasOthers = false;
 };
+
+// Defined after the class, where its helpers are complete for every compiler.
+constexpr CodeSet::CodeSet(const char *list) : m_list(list)
+{
+    int i = 0;
+    while (list[i] != '\0') {
+        if (list[i] == ' ') {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (list[end] != '\0' && list[end] != ' ')
+            ++end;
+        const int index = bitIndex(list + i, end - i);
+        if (index >= 0) {
+            const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+            if ((m_bits[index / 64] & bit) == 0) {
+                m_bits[index / 64] |= bit;
+                ++m_count;
+            }
+        } else {
+            m_hasOthers = true;
+            ++m_count;
+        }
+        i = end;
+    }
+}
