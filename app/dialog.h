@@ -27,6 +27,10 @@ public:
     explicit Dialog(QWidget *parent = nullptr);
     ~Dialog() override;
 
+    // LibroServer::shutDown for the listener; false when some connection
+    // thread has not ended within waitMs (the window must then not be destroyed).
+    bool shutDownServer(int waitMs) { return server.shutDown(waitMs); }
+
 protected:
     // Hides the window instead of closing it while the tray icon is visible.
     void closeEvent(QCloseEvent *event) override;

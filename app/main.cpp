@@ -3,12 +3,16 @@
 #include "service/jobcommands.h"
 #include "service/libroserver.h"
 #include "service/logformat.h"
+#include "service/systemlimits.h"
 #include "service/threadregistry.h"
+#include "validator/keystoresweep.h"
 #include "validator/workerpool.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -22,6 +26,36 @@ namespace {
 const char kHeadlessFlag[] = "--headless";
 
 const char kWorkersOption[] = "--workers";
+// Tests only: every n-th connection thread fails to start.
+const char kFailingThreadStartsVariable[] = "ZEL_TEST_FAILING_THREAD_STARTS";
+
+// How long the exit waits for the connection threads. Jobs stop after their
+// current record and readers at once; a reply to a peer that does not read,
+// or a thread held in a system call, is not waited for beyond this.
+constexpr int kExitWaitMs = 3000;
+
+// The process's own start: the open-file limit raised as far as it goes,
+// and the key databases of killed instances removed.
+void prepareProcess()
+{
+    const qint64 limit = raiseOpenFileLimit();
+    qInfo() << "Limite de archivos abiertos:" << limit << "- conexiones simultaneas:" << connectionCeilingFor(limit);
+    const int swept = sweepAbandonedKeyDatabases(QDir::tempPath());
+    if (swept > 0)
+        qInfo() << "Bases de llaves abandonadas borradas:" << swept;
+}
+
+// Ends the process without waiting for the connection threads that are still
+// running (their objects cannot be destroyed while they run). The key
+// databases of their jobs are removed first.
+[[noreturn]] void exitWithoutThreads(int exitCode)
+{
+    const int removed = removeOpenKeyDatabases();
+    qWarning() << "Hay conexiones que no terminaron en" << kExitWaitMs << "ms: se sale sin esperarlas;"
+               << removed << "bases de llaves borradas";
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
 
 // The worker count of "--workers N" (0 when the option is not given, which
 // means one per core); -1 when its value is not a whole number from 0 to 256.
@@ -56,16 +90,17 @@ int runHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     SignalWatcher signalWatcher;
-    int exitCode = 0;
-    {
-        LibroServer server;
-        if (!server.listen(QHostAddress(QHostAddress::LocalHost), kServicePort))
-            return 0; // another instance holds the port
-        qDebug() << server.isListening();
-        server.setCancelJobs(cancelAllJobs);
-        exitCode = app.exec();
-    }
-    waitForConnectionThreads();
+    LibroServer server;
+    server.setFailingThreadStarts(qEnvironmentVariableIntValue(kFailingThreadStartsVariable));
+    if (!server.listen(QHostAddress(QHostAddress::LocalHost), kServicePort))
+        return 0; // another instance holds the port
+    qDebug() << server.isListening();
+    server.setCancelJobs(cancelAllJobs);
+    const int exitCode = app.exec();
+    const QDeadlineTimer deadline(kExitWaitMs);
+    if (!server.shutDown(int(deadline.remainingTime()))
+        || !waitForConnectionThreads(int(deadline.remainingTime())))
+        exitWithoutThreads(exitCode);
     return exitCode;
 }
 
@@ -84,8 +119,11 @@ int runTray(int &argc, char **argv)
     auto *window = new Dialog;
     window->hide();
     const int exitCode = app.exec();
-    delete window; // stops the listener and waits for its connection threads
-    waitForConnectionThreads();
+    const QDeadlineTimer deadline(kExitWaitMs);
+    if (!window->shutDownServer(int(deadline.remainingTime()))
+        || !waitForConnectionThreads(int(deadline.remainingTime())))
+        exitWithoutThreads(exitCode);
+    delete window;
     return exitCode;
 }
 
@@ -99,6 +137,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zelaccelerator: --workers takes a number of worker threads from 0 (one per core) to 256\n");
         return 2;
     }
+    prepareProcess();
     // One pool checks the records of every job; it outlives the listener
     // and its connection threads, which the run functions wait for.
     WorkerPool pool(workers);

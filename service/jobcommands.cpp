@@ -3,15 +3,12 @@
 #include "service/reply.h"
 #include "service/jobtable.h"
 #include "service/librothread.h"
+#include "service/systemlimits.h"
 #include "validator/zelvalidator.h"
 
 #include <QTcpSocket>
 
 #include <atomic>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -72,12 +69,10 @@ QString validateCommand(const QStringList &fields, QTcpSocket *socket)
             LibroThread::sendReply(socket, composeReply(QLatin1String(kReplyDone), fields.at(0), key));
         validator.run(table.lock());
     }
-#if defined(__GLIBC__)
     // A job's buffers were freed with the validator; hand the free pages of
     // every allocator arena back to the system, so that a service that ran
     // big jobs does not keep their memory while it waits for the next one.
-    ::malloc_trim(0);
-#endif
+    releaseFreeMemory();
     return QLatin1String(kNoReturn);
 }
 

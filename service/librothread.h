@@ -9,6 +9,16 @@ inline constexpr int kReadWaitMs = 120000;      // one wait for request data
 inline constexpr int kWriteWaitMs = 20000;      // writing the reply
 inline constexpr int kDisconnectWaitMs = 500;   // the closing handshake
 
+// The stack of a connection thread, instead of the system's default of
+// usually 8 MiB. The deepest need is a job description nested as deep as
+// the JSON reader allows (1024 levels), read and converted recursively; the
+// sanitizer builds have larger frames.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr unsigned kConnectionStackBytes = 4u * 1024 * 1024;
+#else
+inline constexpr unsigned kConnectionStackBytes = 512u * 1024;
+#endif
+
 // The largest request a connection may send: 64 MiB. A real job description
 // (the largest book has a few dozen columns and lookup tables of some
 // thousands of codes) is well under 1 MiB even in Base64, so this leaves a

@@ -10,9 +10,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,78 +18,9 @@ using namespace zeltest;
 
 namespace {
 
-QByteArray command(const QByteArray &code, const QByteArray &value)
-{
-    return code + '|' + value + "|#CQ#";
-}
-
 int countEntries(const QString &directory)
 {
     return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
-}
-
-// Threads of a process, from /proc.
-int threadCount(qint64 pid)
-{
-    return countEntries(QStringLiteral("/proc/%1/task").arg(pid));
-}
-
-int descriptorCount(qint64 pid)
-{
-    return countEntries(QStringLiteral("/proc/%1/fd").arg(pid));
-}
-
-// The count once it has stayed the same for a second (longer than a
-// connection thread takes to close after its reply), or after ten seconds.
-template <typename Count>
-int settled(Count count)
-{
-    QElapsedTimer total;
-    total.start();
-    int value = count();
-    QElapsedTimer stable;
-    stable.start();
-    while (stable.elapsed() < 1000 && total.elapsed() < 10000) {
-        QThread::msleep(50);
-        const int now = count();
-        if (now != value) {
-            value = now;
-            stable.restart();
-        }
-    }
-    return value;
-}
-
-// A raw socket to 127.0.0.1:1984 (or another loopback address), connected,
-// or -1.
-int connectRaw(const char *address, int receiveBuffer = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(kServicePort);
-    ::inet_pton(AF_INET, address, &peer.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qint64 sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -178,7 +107,7 @@ void TestEndToEndFaults::temporaryDirectoryUnusable()
     const QString ledger = m_dir.filePath(QStringLiteral("LE20100066603202401000801000011111.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
     const QJsonObject job = registerJob(ledger, root, bigLedgerColumns());
-    QCOMPARE(ask(command("130", encodeJob(job).toLatin1())), QByteArray("94|130|908"));
+    QCOMPARE(ask(commandText("130", encodeJob(job).toLatin1())), QByteArray("94|130|908"));
     // The key was discarded, nothing was created, and the service goes on.
     QCOMPARE(ask("140|1|#CQ#"), QByteArray("98|140"));
     QCOMPARE(countEntries(root), 0);
@@ -191,16 +120,16 @@ void TestEndToEndFaults::peersThatCloseBeforeTheReply()
     QVERIFY(start());
     QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
     const qint64 pid = m_service->pid();
-    const int threadsBefore = settled([pid] { return threadCount(pid); });
-    const int descriptorsBefore = settled([pid] { return descriptorCount(pid); });
+    const int threadsBefore = settledCount([pid] { return processThreads(pid); });
+    const int descriptorsBefore = settledCount([pid] { return processDescriptors(pid); });
     QVERIFY(threadsBefore > 0);
 
     // Fifty peers send a request and close at once without reading: five
     // submit jobs and close normally, the others leave with a reset.
     const QString ledger = bigLedgerFile(20000);
-    const QByteArray job = command("130", encodeJob(basicJob(ledger, bigLedgerColumns())).toLatin1());
+    const QByteArray job = commandText("130", encodeJob(basicJob(ledger, bigLedgerColumns())).toLatin1());
     for (int i = 0; i < 50; ++i) {
-        const int fd = connectRaw("127.0.0.1");
+        const int fd = connectRaw("127.0.0.1", kServicePort);
         QVERIFY(fd >= 0);
         QVERIFY(sendAll(fd, i % 10 == 0 ? job : (i % 2 ? QByteArray("110|#CQ#") : QByteArray("150|1|#CQ#"))));
         if (i % 10 != 0) {
@@ -213,11 +142,11 @@ void TestEndToEndFaults::peersThatCloseBeforeTheReply()
     // for them is given back; the jobs whose peers left still ran to their
     // end (their entries hold the final report).
     QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(pid), threadsBefore, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(descriptorCount(pid), descriptorsBefore, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(processThreads(pid), threadsBefore, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(processDescriptors(pid), descriptorsBefore, 30000);
     int finished = 0;
     for (int key = 1; key <= 5; ++key) {
-        const QByteArray report = ask(command("150", QByteArray::number(key)));
+        const QByteArray report = ask(commandText("150", QByteArray::number(key)));
         if (report.contains("\"avance\": 100") && report.contains("\"nregistros\": 20000"))
             ++finished;
     }
@@ -235,8 +164,8 @@ void TestEndToEndFaults::peerThatNeverReads()
     QVERIFY(start());
     const qint64 pid = m_service->pid();
     QVERIFY(ask("110|#CQ#").startsWith("00|110|"));
-    const int threadsBefore = settled([pid] { return threadCount(pid); });
-    const int descriptorsBefore = settled([pid] { return descriptorCount(pid); });
+    const int threadsBefore = settledCount([pid] { return processThreads(pid); });
+    const int descriptorsBefore = settledCount([pid] { return processDescriptors(pid); });
 
     const QString ledger = m_dir.filePath(QStringLiteral("never-read.txt"));
     QVERIFY(writeFile(ledger, "A1|1|10.00|\n"));
@@ -245,27 +174,27 @@ void TestEndToEndFaults::peerThatNeverReads()
     amount.insert(QStringLiteral("acumulador"), true);
     amount.insert(QStringLiteral("descripcion"), QString(40 * 1000 * 1000, QLatin1Char('m')));
     columns.replace(2, amount);
-    const QByteArray submitted = ask(command("130", encodeJob(basicJob(ledger, columns)).toLatin1()));
+    const QByteArray submitted = ask(commandText("130", encodeJob(basicJob(ledger, columns)).toLatin1()));
     QVERIFY2(submitted.startsWith("00|130|"), submitted.constData());
     const QByteArray key = submitted.mid(7);
-    QTRY_VERIFY(ask(command("140", key)).contains("\"avance\": 100"));
+    QTRY_VERIFY(ask(commandText("140", key)).contains("\"avance\": 100"));
 
-    const int fd = connectRaw("127.0.0.1", 4096);
+    const int fd = connectRaw("127.0.0.1", kServicePort, 4096);
     QVERIFY(fd >= 0);
-    QVERIFY(sendAll(fd, command("150", key)));
+    QVERIFY(sendAll(fd, commandText("150", key)));
     QElapsedTimer timer;
     timer.start();
-    QTRY_VERIFY(threadCount(pid) > threadsBefore); // the thread stuck on its reply
+    QTRY_VERIFY(processThreads(pid) > threadsBefore); // the thread stuck on its reply
     // While that reply is stuck, other requests are answered.
     for (int i = 0; i < 5; ++i)
         QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
-    QCOMPARE(ask(command("140", key)).left(7), QByteArray("00|140|"));
+    QCOMPARE(ask(commandText("140", key)).left(7), QByteArray("00|140|"));
     // The stuck connection's thread gives up after its write wait.
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(pid), threadsBefore, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(processThreads(pid), threadsBefore, 60000);
     QVERIFY(timer.elapsed() >= 15000);
     ::close(fd);
-    QTRY_COMPARE_WITH_TIMEOUT(descriptorCount(pid), descriptorsBefore, 30000);
-    QCOMPARE(ask(command("160", key)), QByteArray("00|160"));
+    QTRY_COMPARE_WITH_TIMEOUT(processDescriptors(pid), descriptorsBefore, 30000);
+    QCOMPARE(ask(commandText("160", key)), QByteArray("00|160"));
     QVERIFY(m_service->isRunning());
 }
 
@@ -273,7 +202,7 @@ void TestEndToEndFaults::sigtermWhileJobsRun()
 {
     QVERIFY(start());
     for (int i = 0; i < 3; ++i) {
-        const QByteArray reply = ask(command("130", encodeJob(basicJob(bigLedgerFile(1500000), bigLedgerColumns())).toLatin1()));
+        const QByteArray reply = ask(commandText("130", encodeJob(basicJob(bigLedgerFile(1500000), bigLedgerColumns())).toLatin1()));
         QVERIFY2(reply.startsWith("00|130|"), reply.constData());
     }
     QTRY_COMPARE(keyFiles().size(), 3);
@@ -304,7 +233,7 @@ void TestEndToEndFaults::listensOnLoopbackOnly()
     }
     QVERIFY(listening >= 1);
     // Another loopback address of this machine finds nobody listening.
-    const int fd = connectRaw("127.0.0.2");
+    const int fd = connectRaw("127.0.0.2", kServicePort);
     if (fd >= 0)
         ::close(fd);
     QVERIFY(fd < 0);

@@ -37,20 +37,6 @@ int countEntries(const QString &directory)
     return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
 }
 
-// VmRSS of a process in KiB, from /proc.
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 struct Snapshot {
     int threads = 0;
     int descriptors = 0;
@@ -100,10 +86,10 @@ Snapshot TestEndToEndLoad::snapshot() const
 {
     const qint64 pid = m_service.pid();
     Snapshot s;
-    s.threads = countEntries(QStringLiteral("/proc/%1/task").arg(pid));
-    s.descriptors = countEntries(QStringLiteral("/proc/%1/fd").arg(pid));
+    s.threads = processThreads(pid);
+    s.descriptors = processDescriptors(pid);
     s.temporaryFiles = countEntries(m_tmp.path());
-    s.residentKiB = residentKiB(pid);
+    s.residentKiB = processResidentKiB(pid);
     return s;
 }
 

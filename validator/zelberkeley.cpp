@@ -1,5 +1,7 @@
 #include "validator/zelberkeley.h"
 
+#include "validator/keystoresweep.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -27,12 +29,16 @@ int compareKeys(DB *, const DBT *a, const DBT *b)
 
 } // namespace
 
-bool ZelBerkeley::openExclusive(const QString &path)
+// Creates and opens the database at `path` (never an existing file) and
+// locks it. Between the creation and the lock another process's start-up
+// sweep may find the file unlocked and remove it; the lock is therefore
+// taken first and the name checked after: a file that is gone counts as a
+// name taken, and the next name is tried.
+ZelBerkeley::Created ZelBerkeley::createLocked(const QString &path)
 {
     DB *db = nullptr;
     if (db_create(&db, nullptr, 0) != 0)
-        return false;
-    m_db = db;
+        return Created::Failed;
     // Record keys mostly grow with the ledger (entry numbers rise), so
     // inserts touch the right edge of the tree and a small cache serves as
     // well as a large one; 4 MiB keeps a job's memory the same from a
@@ -41,13 +47,29 @@ bool ZelBerkeley::openExclusive(const QString &path)
     db->set_bt_compare(db, compareKeys);
     db->set_pagesize(db, 16384);
     const QByteArray file = QFile::encodeName(path);
-    const int rc = db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664);
-    if (rc != 0) {
+    if (db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664) != 0) {
         db->close(db, 0);
-        m_db = nullptr;
-        return false;
+        return QFileInfo::exists(path) ? Created::NameTaken : Created::Failed;
     }
-    return true;
+    // The lock goes on the database's own descriptor: it lasts until the
+    // database is closed, and costs no descriptor of its own. On a file
+    // system that takes no locks the job runs unlocked, as it always did.
+    int fd = -1;
+    if (db->fd(db, &fd) != 0) {
+        db->close(db, DB_NOSYNC);
+        QFile::remove(path);
+        return Created::Failed;
+    }
+    const LockResult lock = tryLockFile(fd);
+    const FileIdentity identity = identityOf(fd);
+    if (lock == LockResult::HeldElsewhere || !(identityOfPath(path) == identity)) {
+        // Another process's sweep holds it, or has removed it already.
+        db->close(db, DB_NOSYNC);
+        return Created::NameTaken;
+    }
+    m_db = db;
+    m_fileIdentity = identity;
+    return Created::Yes;
 }
 
 bool ZelBerkeley::open(const QString &path)
@@ -58,13 +80,15 @@ bool ZelBerkeley::open(const QString &path)
     QString candidate = path;
     const QString base = path.endsWith(QLatin1String(".idx")) ? path.left(path.size() - 4) : path;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        if (!QFileInfo::exists(candidate) && openExclusive(candidate)) {
+        const Created created = QFileInfo::exists(candidate) ? Created::NameTaken : createLocked(candidate);
+        if (created == Created::Yes) {
             m_filePath = candidate;
+            recordOpenKeyDatabase(m_filePath, m_fileIdentity);
             m_key.clear();
             m_data.clear();
             return true;
         }
-        if (!QFileInfo::exists(candidate))
+        if (created == Created::Failed)
             break; // not a name clash: the directory is not usable
         candidate = base + QLatin1Char('_') + QString::number(attempt) + QLatin1String(".idx");
     }
@@ -159,8 +183,12 @@ void ZelBerkeley::close()
         m_db->close(m_db, DB_NOSYNC);
         m_db = nullptr;
     }
+    // Closing released the lock; the file is removed only if the name still
+    // leads to it (another process's sweep may have removed it meanwhile).
     if (!m_filePath.isEmpty()) {
-        QFile::remove(m_filePath);
+        removeIfSame(m_filePath, m_fileIdentity);
+        forgetOpenKeyDatabase(m_filePath);
         m_filePath.clear();
+        m_fileIdentity = FileIdentity();
     }
 }

@@ -1,6 +1,7 @@
 #include "validator/zelvalidator.h"
 
 #include "validator/filehash.h"
+#include "validator/ledgerfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,8 +38,7 @@ bool ZelValidator::prepare()
 // directory and the (empty) detail file.
 bool ZelValidator::openFiles()
 {
-    m_ledger.setFileName(m_settings.ledgerPath);
-    if (!m_ledger.open(QIODevice::ReadOnly))
+    if (!openLedgerFile(&m_ledger, m_settings.ledgerPath))
         return fail(m_settings.ledgerPath.size() >= 251 ? LoadCode::kLedgerPathTooLong : LoadCode::kLedgerNotOpened);
     if (m_ledger.size() == 0) {
         m_ledger.close();

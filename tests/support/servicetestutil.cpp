@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <memory>
+#include <netinet/in.h>
+#include <unistd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace zeltest {
@@ -53,6 +59,11 @@ void readUntilClosed(QTcpSocket &socket, Exchange *result, const QDeadlineTimer 
 }
 
 } // namespace
+
+QByteArray commandText(const QByteArray &code, const QByteArray &value)
+{
+    return code + '|' + value + "|#CQ#";
+}
 
 Exchange exchange(quint16 port, const QList<QByteArray> &segments, const ClientOptions &options)
 {
@@ -147,6 +158,89 @@ void spinEventLoop(int ms)
     }
 }
 
+namespace {
+
+int countEntries(const QString &directory)
+{
+    const QDir dir(directory);
+    if (!dir.exists())
+        return -1;
+    return dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+}
+
+} // namespace
+
+int processThreads(qint64 pid)
+{
+    return countEntries(QStringLiteral("/proc/%1/task").arg(pid));
+}
+
+int processDescriptors(qint64 pid)
+{
+    return countEntries(QStringLiteral("/proc/%1/fd").arg(pid));
+}
+
+qint64 processResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+int settledCount(const std::function<int()> &count)
+{
+    QElapsedTimer total;
+    total.start();
+    int value = count();
+    QElapsedTimer stable;
+    stable.start();
+    while (stable.elapsed() < 1000 && total.elapsed() < 10000) {
+        QThread::msleep(50);
+        const int now = count();
+        if (now != value) {
+            value = now;
+            stable.restart();
+        }
+    }
+    return value;
+}
+
+int connectRaw(const char *address, quint16 port, int receiveBuffer)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &peer.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
 QString serviceExecutable()
 {
     return QStringLiteral(ZEL_EXECUTABLE);
@@ -155,6 +249,10 @@ QString serviceExecutable()
 void ChildProcess::setupChildProcess()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (m_openFileLimit > 0) {
+        const rlimit limit{rlim_t(m_openFileLimit), rlim_t(m_openFileLimit)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 ServiceProcess::~ServiceProcess()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Helpers for tests that talk to the service over real sockets: a client that
 // sends a request and reads the reply, and a handle on the real executable.
 //
@@ -30,6 +32,9 @@ struct Exchange {
     QByteArray reply;       // every byte received before the close (Latin-1)
 };
 
+// A request of one command and its value: "<code>|<value>|#CQ#".
+QByteArray commandText(const QByteArray &code, const QByteArray &value);
+
 // Connects to 127.0.0.1:port, writes the segments one by one, optionally
 // shuts down its sending side, then reads until the service closes.
 Exchange exchange(quint16 port, const QList<QByteArray> &segments, const ClientOptions &options = {});
@@ -52,6 +57,24 @@ bool waitForPortFree(quint16 port, int timeoutMs);
 // Turns the calling thread's event loop for `ms` milliseconds.
 void spinEventLoop(int ms);
 
+// What /proc tells of a process: its threads, its open descriptors and its
+// resident memory (VmRSS, KiB); -1 when it cannot be read.
+int processThreads(qint64 pid);
+int processDescriptors(qint64 pid);
+qint64 processResidentKiB(qint64 pid);
+
+// The value of `count()` once it has stayed the same for a second (longer
+// than a connection thread takes to close after its reply), or after ten
+// seconds.
+int settledCount(const std::function<int()> &count);
+
+// A blocking TCP socket connected to `address`:port (an IPv4 loopback
+// address), or -1. A receive buffer size above 0 is set before connecting.
+int connectRaw(const char *address, quint16 port, int receiveBuffer = 0);
+
+// Sends every byte on a raw socket; false when the connection failed.
+bool sendAll(int fd, const QByteArray &bytes);
+
 // The built zelaccelerator executable.
 QString serviceExecutable();
 
@@ -62,8 +85,15 @@ class ChildProcess : public QProcess
 public:
     using QProcess::QProcess;
 
+    // The open-file limit (soft and hard) the child starts with; 0 keeps the
+    // test process's own.
+    void setOpenFileLimit(int files) { m_openFileLimit = files; }
+
 protected:
     void setupChildProcess() override;
+
+private:
+    int m_openFileLimit = 0;
 };
 
 // The real executable as a child process, stdout and stderr merged. The
@@ -75,6 +105,10 @@ public:
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess &) = delete;
     ServiceProcess &operator=(const ServiceProcess &) = delete;
+
+    // The open-file limit of the process the next start makes (0: the test
+    // process's own).
+    void setOpenFileLimit(int files) { m_process.setOpenFileLimit(files); }
 
     // Starts the executable with `arguments`; false if it did not start.
     bool start(const QStringList &arguments,
