@@ -10,13 +10,16 @@ inline constexpr int kWriteWaitMs = 20000;      // writing the reply
 inline constexpr int kDisconnectWaitMs = 500;   // the closing handshake
 
 // The stack of a connection thread, instead of the system's default of
-// usually 8 MiB. The deepest need is a job description nested as deep as
-// the JSON reader allows (1024 levels), read and converted recursively; the
-// sanitizer builds have larger frames.
+// usually 8 MiB. The deepest need is a job description nested as deep as the
+// JSON reader allows (1023 levels), read and converted recursively: it takes
+// between 256 and 384 KiB, so 1 MiB leaves a margin of more than two and a
+// half. The sanitizer builds have larger frames. (A smaller stack would not
+// save memory after a burst: the C library keeps the stacks of ended threads
+// for reuse up to a total size, so smaller stacks means more of them kept.)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr unsigned kConnectionStackBytes = 4u * 1024 * 1024;
 #else
-inline constexpr unsigned kConnectionStackBytes = 512u * 1024;
+inline constexpr unsigned kConnectionStackBytes = 1024u * 1024;
 #endif
 
 // The largest request a connection may send: 64 MiB. A real job description

@@ -145,6 +145,8 @@ private slots:
     void exitWhileThreadsAreStuck();
     void restartAfterKillDuringJobs();
     void burstOfConnections();
+    void deepestJobDescriptions_data();
+    void deepestJobDescriptions();
 
 private:
     bool start(int openFileLimit = 0, const QProcessEnvironment &extra = QProcessEnvironment());
@@ -623,6 +625,40 @@ void TestEndToEndExhaustion::burstOfConnections()
     if (!kAddressSanitizer)
         QVERIFY2(afterKiB <= restKiB + 16 * 1024,
                  qPrintable(QStringLiteral("VmRSS %1 KiB after, %2 KiB at rest").arg(afterKiB).arg(restKiB)));
+}
+
+void TestEndToEndExhaustion::deepestJobDescriptions_data()
+{
+    // The connection threads' stacks are smaller than the system's default:
+    // a job description nested as deep as the JSON reader takes (1024 levels
+    // with the document's own object) is read and converted recursively on
+    // them, and one level more is refused by the reader.
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("innermost");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("arrays, deepest read") << QByteArray("[") << QByteArray() << QByteArray("]") << 1023
+                                          << QByteArray("94|130|909");
+    QTest::newRow("objects, deepest read") << QByteArray("{\"a\":") << QByteArray("1") << QByteArray("}") << 1023
+                                           << QByteArray("94|130|905");
+    QTest::newRow("arrays, one level more") << QByteArray("[") << QByteArray() << QByteArray("]") << 1024
+                                            << QByteArray("94|130|900");
+}
+
+void TestEndToEndExhaustion::deepestJobDescriptions()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, innermost);
+    QFETCH(QByteArray, close);
+    QFETCH(int, levels);
+    QFETCH(QByteArray, reply);
+    const QByteArray job = "{\"codigo\":\"050100\",\"ruc\":\"20100066603\",\"periodo\":\"20240100\",\"path\":\"/none\","
+                           "\"ncolumnas\":1,\"nextendidas\":1,\"columnas\":"
+        + open.repeated(levels) + innermost + close.repeated(levels) + "}";
+    QVERIFY(start());
+    QCOMPARE(ask(commandText("130", job.toBase64())), reply);
+    QVERIFY(ask("110|#CQ#").startsWith("00|110|{"));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEndExhaustion)
