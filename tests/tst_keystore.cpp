@@ -1,7 +1,11 @@
 // The duplicate-key store on the real Berkeley DB.
+#include "validator/keystoresweep.h"
 #include "validator/zelberkeley.h"
 
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 class TestKeyStore : public QObject {
     Q_OBJECT
@@ -15,6 +19,8 @@ private slots:
     void keepsKeysOutsideLatin1Apart();
     void neverReusesALeftoverFile();
     void openFailsInMissingDirectory();
+    void sweepTakesOnlyUnheldFilesOfItsNaming();
+    void openStoresRemovedAtAnExitThatCannotWait();
 
 private:
     QTemporaryDir m_dir;
@@ -150,6 +156,90 @@ void TestKeyStore::openFailsInMissingDirectory()
     QVERIFY(!store.open(path("no/such/dir/x.idx")));
     QVERIFY(store.filePath().isEmpty());
     store.close();
+}
+
+void TestKeyStore::sweepTakesOnlyUnheldFilesOfItsNaming()
+{
+    // One directory holding what a killed service leaves, what a live one
+    // holds, and files of other naming; one sweep over it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    struct Entry {
+        const char *name;
+        bool held;      // open in a store of this process
+        bool removed;   // what the sweep must do with it
+    };
+    const Entry entries[] = {
+        {"0612341.idx", false, true},     // time and job key 1
+        {"0612342_3.idx", false, true},   // a later name of the same job
+        {"2359599999.idx", false, true},  // a long job key
+        {"0612343.idx", true, false},     // a live job's
+        {"0612344_1.idx", true, false},
+        {"123456.idx", false, false},     // no job key after the time
+        {"notes.idx", false, false},
+        {"0612345.idx.bak", false, false},
+        {"x0612346.idx", false, false},
+        {"0612347_.idx", false, false},
+    };
+    std::vector<std::unique_ptr<ZelBerkeley>> live;
+    for (const Entry &e : entries) {
+        const QString file = dir.filePath(QLatin1String(e.name));
+        if (e.held) {
+            live.push_back(std::make_unique<ZelBerkeley>());
+            QVERIFY(live.back()->open(file));
+            QCOMPARE(live.back()->filePath(), file);
+        } else {
+            // A key database left unlocked, as by a process that was killed.
+            ZelBerkeley left;
+            QVERIFY(left.open(dir.filePath(QStringLiteral("making.idx"))));
+            QVERIFY(insertKey(left, {"K"}));
+            QVERIFY(QFile::copy(left.filePath(), file));
+            left.close();
+        }
+    }
+    // A symbolic link of the naming is not followed, and its target stays.
+    const QString target = elsewhere.filePath(QStringLiteral("target.idx"));
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("0612348.idx"))));
+
+    QCOMPARE(sweepAbandonedKeyDatabases(dir.path()), 3);
+    for (const Entry &e : entries)
+        QVERIFY2(QFileInfo::exists(dir.filePath(QLatin1String(e.name))) != e.removed, e.name);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("0612348.idx"))).isSymLink());
+    QVERIFY(QFileInfo::exists(target));
+    // The live stores go on, and remove their own files.
+    for (const auto &store : live) {
+        QVERIFY(insertKey(*store, {"A"}));
+        const QString file = store->filePath();
+        store->close();
+        QVERIFY(!QFileInfo::exists(file));
+    }
+    QCOMPARE(sweepAbandonedKeyDatabases(dir.filePath(QStringLiteral("missing"))), 0);
+}
+
+void TestKeyStore::openStoresRemovedAtAnExitThatCannotWait()
+{
+    // The exit that does not wait for stuck jobs removes the files of every
+    // store still open; a store closed afterwards finds its file gone.
+    ZelBerkeley first;
+    ZelBerkeley second;
+    ZelBerkeley closed;
+    QVERIFY(first.open(path("exit-1.idx")));
+    QVERIFY(second.open(path("exit-2.idx")));
+    QVERIFY(closed.open(path("exit-3.idx")));
+    closed.close();
+    QVERIFY(insertKey(first, {"A"}));
+    QCOMPARE(removeOpenKeyDatabases(), 2);
+    QVERIFY(!QFileInfo::exists(path("exit-1.idx")));
+    QVERIFY(!QFileInfo::exists(path("exit-2.idx")));
+    QCOMPARE(removeOpenKeyDatabases(), 0);
+    // A file made again under the same name is not the old store's to remove.
+    QVERIFY(QFile(path("exit-1.idx")).open(QIODevice::WriteOnly));
+    first.close();
+    second.close();
+    QVERIFY(QFileInfo::exists(path("exit-1.idx")));
 }
 
 QTEST_APPLESS_MAIN(TestKeyStore)
