@@ -26,6 +26,7 @@ namespace {
 const char kHeadlessFlag[] = "--headless";
 
 const char kWorkersOption[] = "--workers";
+const char kNoGlibVariable[] = "QT_NO_GLIB";
 // Tests only: every n-th connection thread fails to start.
 const char kFailingThreadStartsVariable[] = "ZEL_TEST_FAILING_THREAD_STARTS";
 
@@ -34,10 +35,19 @@ const char kFailingThreadStartsVariable[] = "ZEL_TEST_FAILING_THREAD_STARTS";
 // or a thread held in a system call, is not waited for beyond this.
 constexpr int kExitWaitMs = 3000;
 
-// The process's own start: the open-file limit raised as far as it goes,
-// and the key databases of killed instances removed.
+// The process's own start, before the application object and the worker
+// pool: Qt's own event loop instead of GLib's, the open-file limit raised as
+// far as it goes, and the key databases of killed instances removed.
+//
+// Every connection thread gets an event loop of its own. GLib's keeps the
+// small blocks of every ended thread in slab caches spread over the
+// allocator's arenas for good: after 6,000 connections the service held
+// 43 MiB against 18 MiB at rest, and 21 MiB with Qt's own loop. A setting
+// in the environment wins.
 void prepareProcess()
 {
+    if (!qEnvironmentVariableIsSet(kNoGlibVariable))
+        qputenv(kNoGlibVariable, "1");
     const qint64 limit = raiseOpenFileLimit();
     qInfo() << "Limite de archivos abiertos:" << limit << "- conexiones simultaneas:" << connectionCeilingFor(limit);
     const int swept = sweepAbandonedKeyDatabases(QDir::tempPath());

@@ -620,10 +620,12 @@ void TestEndToEndExhaustion::burstOfConnections()
           kConnections, percentile(connectMs, 50), percentile(connectMs, 90), percentile(connectMs, 99),
           percentile(connectMs, 100), percentile(replyMs, 50), percentile(replyMs, 90), percentile(replyMs, 99),
           percentile(replyMs, 100), threadsAtRest, peakThreads, restKiB, peakKiB, afterKiB);
-    // Memory back near its rest: the address sanitizer keeps freed memory in
-    // quarantine on purpose, so there only the counts apply.
+    // Memory back near its rest (some 3 MiB above it were measured; with
+    // GLib's event loop in the threads, whose slab caches keep what ended
+    // threads used, it was 10 to 12 MiB). The address sanitizer keeps freed
+    // memory in quarantine on purpose, so there only the counts apply.
     if (!kAddressSanitizer)
-        QVERIFY2(afterKiB <= restKiB + 16 * 1024,
+        QVERIFY2(afterKiB <= restKiB + 8 * 1024,
                  qPrintable(QStringLiteral("VmRSS %1 KiB after, %2 KiB at rest").arg(afterKiB).arg(restKiB)));
 }
 
