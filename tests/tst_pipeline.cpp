@@ -54,6 +54,7 @@ Outcome runJob(const QTemporaryDir &dir, const QString &ledgerName, QString job,
 {
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir(out).removeRecursively();
+    QDir().mkpath(out);
     job.replace(QStringLiteral("${PATH}"), dir.filePath(ledgerName));
     job.replace(QStringLiteral("${RUC}"), kRuc);
     job.replace(QStringLiteral("${PERIODO}"), kPeriod);
@@ -216,6 +217,7 @@ private slots:
     void initTestCase();
     void sameAsSequential_data();
     void sameAsSequential();
+    void outputFilesAreCompared();
     void fixturesThroughThePipeline_data();
     void fixturesThroughThePipeline();
 
@@ -269,6 +271,14 @@ void TestPipeline::sameAsSequential_data()
                 << filingName(code) << generated(code, seed, 20000, 3000) << exampleJob(code);
         QTest::newRow(qPrintable(QStringLiteral("generated %1, error limit mid-batch").arg(code)))
             << filingName(code) << generated(code, 9, 400000, 6000) << exampleJob(code);
+        // With the detail asked for, the summary and aggregate files and
+        // their hashes are written too.
+        QString withFiles = exampleJob(code);
+        withFiles.replace(QStringLiteral("\"generateDetail\": 0"), QStringLiteral("\"generateDetail\": 1"));
+        QTest::newRow(qPrintable(QStringLiteral("generated %1 with output files").arg(code)))
+            << filingName(code) << generated(code, 5, 10000, 3000) << withFiles;
+        QTest::newRow(qPrintable(QStringLiteral("generated %1 with output files, clean").arg(code)))
+            << filingName(code) << generated(code, 6, 0, 3000) << withFiles;
         QTest::newRow(qPrintable(QStringLiteral("generated %1, one record").arg(code)))
             << filingName(code) << generated(code, 4, 0, 1) << exampleJob(code);
     }
@@ -296,6 +306,24 @@ void TestPipeline::sameAsSequential()
     QFETCH(QByteArray, ledger);
     QFETCH(QString, job);
     compareRuns(ledgerName, ledger, job);
+}
+
+void TestPipeline::outputFilesAreCompared()
+{
+    // The rows with output files must really write them, or the comparison
+    // above would pass on two empty directories.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = filingName(QStringLiteral("140100"));
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(generated(QStringLiteral("140100"), 6, 0, 300));
+    file.close();
+    QString job = exampleJob(QStringLiteral("140100"));
+    job.replace(QStringLiteral("\"generateDetail\": 0"), QStringLiteral("\"generateDetail\": 1"));
+    const Outcome outcome = runJob(dir, name, job, m_pools.at(1).get());
+    QCOMPARE(outcome.files.size(), size_t(3));
+    QVERIFY(outcome.report.contains(QLatin1String("cod_hash_det")));
 }
 
 void TestPipeline::fixturesThroughThePipeline_data()
