@@ -1,3 +1,4 @@
+#include "app/console.h"
 #include "app/dialog.h"
 #include "app/signalwatcher.h"
 #include "service/jobcommands.h"
@@ -95,7 +96,8 @@ bool hasHeadlessFlag(int argc, char **argv)
 }
 
 // The service without any window or tray object, for machines without a
-// desktop. Ends on "170", SIGTERM or SIGINT with status 0.
+// desktop. Ends on "170", SIGTERM or SIGINT with status 0 (on Windows: "170",
+// Ctrl+C, Ctrl+Break or the console's closing).
 int runHeadless(int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -117,6 +119,7 @@ int runHeadless(int &argc, char **argv)
 // The tray application.
 int runTray(int &argc, char **argv)
 {
+    releaseOwnConsole();
     QApplication app(argc, argv);
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         QMessageBox::critical(nullptr, QObject::tr("ZELAccelerator"),

@@ -7,10 +7,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cstdint>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace {
 
 // How long the listener waits before it tries again after it ran out of
@@ -38,7 +34,6 @@ LibroServer::LibroServer(QObject *parent, int readWaitMs, int writeWaitMs, int d
     , m_readWaitMs(readWaitMs)
     , m_writeWaitMs(writeWaitMs)
     , m_disconnectWaitMs(disconnectWaitMs)
-    , m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_ceiling(connectionCeilingFor(openFileLimit()))
     , m_retryTimer(new QTimer(this))
     , m_releaseTimer(new QTimer(this))
@@ -57,8 +52,6 @@ LibroServer::LibroServer(QObject *parent, int readWaitMs, int writeWaitMs, int d
 LibroServer::~LibroServer()
 {
     shutDown();
-    if (m_stopFd >= 0)
-        ::close(m_stopFd);
 }
 
 bool LibroServer::listen(const QHostAddress &address, quint16 port)
@@ -145,7 +138,7 @@ void LibroServer::restartAccepting()
 void LibroServer::incomingConnection(qintptr socketDescriptor)
 {
     auto *thread = new LibroThread(socketDescriptor, this, m_readWaitMs, m_writeWaitMs,
-                                   m_disconnectWaitMs, m_stopFd);
+                                   m_disconnectWaitMs, &m_stop);
     thread->setStackSize(kConnectionStackBytes);
     ++m_starts;
     if (m_failEvery > 0 && m_starts % quint64(m_failEvery) == 0)
@@ -193,12 +186,7 @@ bool LibroServer::shutDown(int waitMs)
     m_retryTimer->stop();
     m_releaseTimer->stop();
     close();
-    // The event counter is never read back, so the descriptor stays readable
-    // and every thread still reading sees it.
-    if (m_stopFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
-    }
+    m_stop.raise();
     if (m_cancelJobs)
         m_cancelJobs();
     const QDeadlineTimer deadline(waitMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(waitMs));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/librothread.h"
+#include "service/socketwait.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -101,7 +102,7 @@ private:
     int m_readWaitMs;
     int m_writeWaitMs;
     int m_disconnectWaitMs;
-    int m_stopFd;
+    StopSignal m_stop;
     int m_ceiling;
     int m_active = 0;
     int m_failEvery = 0;

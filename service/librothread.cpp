@@ -1,15 +1,12 @@
 #include "service/librothread.h"
 
 #include "service/dispatch.h"
+#include "service/socketwait.h"
+#include "service/systemlimits.h"
 #include "service/threadregistry.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
-
-#include <cerrno>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,74 +14,35 @@ const char kTerminator[] = "#CQ#";
 const int kTerminatorLength = 4;
 const int kReadChunk = 65536;
 
-enum class WaitResult { Readable, TimedOut, Stopped };
-
-// Waits up to timeoutMs for the socket to become readable (data, end of
-// stream or an error), or for the stop descriptor to be signalled.
-WaitResult waitReadable(int fd, int stopFd, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    const nfds_t count = stopFd >= 0 ? 2 : 1;
-    for (;;) {
-        const int rc = ::poll(fds, count, int(deadline.remainingTime()));
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc < 0)
-            return WaitResult::Readable; // let the read report the failure
-        if (count == 2 && fds[1].revents != 0)
-            return WaitResult::Stopped;
-        if (rc == 0)
-            return WaitResult::TimedOut;
-        return WaitResult::Readable;
-    }
-}
-
 // Appends every byte that can be read now, but stops once the buffer holds
 // more than `limit` bytes. Sets *peerClosed when the peer has closed its
 // sending side or the connection failed: no more data will come.
-void appendAvailable(int fd, QByteArray *buffer, bool *peerClosed, int limit)
+void appendAvailable(qintptr socket, QByteArray *buffer, bool *peerClosed, int limit)
 {
     char chunk[kReadChunk];
     while (buffer->size() <= limit) {
         const qint64 room = qint64(limit) + 1 - buffer->size();
-        const size_t want = size_t(qMin<qint64>(qint64(sizeof chunk), room));
-        const ssize_t n = ::recv(fd, chunk, want, MSG_DONTWAIT);
+        const qint64 n = receiveAvailable(socket, chunk, qMin<qint64>(qint64(sizeof chunk), room));
         if (n > 0) {
             buffer->append(chunk, int(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        *peerClosed = true;
+        if (n < 0)
+            *peerClosed = true;
         return;
-    }
-}
-
-// Waits until the socket can take more bytes, up to the deadline.
-bool waitWritable(int fd, const QDeadlineTimer &deadline)
-{
-    pollfd pfd = {fd, POLLOUT, 0};
-    for (;;) {
-        const int rc = ::poll(&pfd, 1, int(deadline.remainingTime()));
-        if (rc < 0 && errno == EINTR)
-            continue;
-        return rc > 0;
     }
 }
 
 } // namespace
 
 LibroThread::LibroThread(qintptr socketDescriptor, QObject *parent, int readWaitMs, int writeWaitMs,
-                         int disconnectWaitMs, int stopFd, int maxRequestBytes)
+                         int disconnectWaitMs, const StopSignal *stop, int maxRequestBytes)
     : QThread(parent)
     , m_socketDescriptor(socketDescriptor)
     , m_readWaitMs(readWaitMs)
     , m_writeWaitMs(writeWaitMs)
     , m_disconnectWaitMs(disconnectWaitMs)
-    , m_stopFd(stopFd)
+    , m_stop(stop)
     , m_maxRequestBytes(maxRequestBytes)
 {
 }
@@ -98,7 +56,7 @@ void LibroThread::run()
                                     QIODevice::ReadWrite)) {
         emit error(socket.error());
         // The descriptor is still ours when the socket did not adopt it.
-        ::close(int(m_socketDescriptor));
+        closeConnection(m_socketDescriptor);
         return;
     }
 
@@ -106,7 +64,7 @@ void LibroThread::run()
     // QTcpSocket: the socket closes itself as soon as it sees the end of the
     // stream, which would leave no way to answer a peer that sent its request
     // and then shut down its sending side.
-    const int fd = int(socket.socketDescriptor());
+    const qintptr fd = socket.socketDescriptor();
     QByteArray buffer;
     bool keepReading = true;
     bool peerClosed = false;
@@ -117,7 +75,7 @@ void LibroThread::run()
     for (;;) {
         // An ended stream answers every wait at once.
         if (!peerClosed) {
-            const WaitResult waited = waitReadable(fd, m_stopFd, m_readWaitMs);
+            const WaitResult waited = waitReadable(fd, m_stop, m_readWaitMs);
             if (waited == WaitResult::Stopped)
                 return; // the service is shutting down: drop the request
             if (waited == WaitResult::Readable)
@@ -170,14 +128,14 @@ void LibroThread::sendReply(QTcpSocket *socket, const QString &reply)
         return;
 
     socket->write(reply.toLatin1());
-    // Pushed out with flush() and poll(): waitForBytesWritten() would read
+    // Pushed out with flush() and a wait for room: waitForBytesWritten() would read
     // first and, seeing a half-closed peer, drop the connection unanswered.
     const QDeadlineTimer deadline(writeWaitMs);
     while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
         socket->flush();
         if (socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState)
             break;
-        if (!waitWritable(int(socket->socketDescriptor()), deadline))
+        if (!waitWritable(socket->socketDescriptor(), deadline))
             break;
     }
     socket->disconnectFromHost();

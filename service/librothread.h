@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTcpSocket>
 
+class StopSignal;
+
 // Wait times of a connection, in milliseconds.
 inline constexpr int kReadWaitMs = 120000;      // one wait for request data
 inline constexpr int kWriteWaitMs = 20000;      // writing the reply
@@ -35,8 +37,8 @@ inline constexpr int kMaxRequestBytes = 64 * 1024 * 1024;
 //
 // Created by LibroServer in the main thread with the listener as parent; its
 // own `finished` signal deletes it. The socket is created inside run(), so it
-// lives in this thread. `stopFd` is the listener's stop descriptor: once it
-// becomes readable the thread abandons a request it is still reading.
+// lives in this thread. `stop` is the listener's stop signal (or null): once
+// it is raised the thread abandons a request it is still reading.
 class LibroThread : public QThread
 {
     Q_OBJECT
@@ -44,7 +46,7 @@ class LibroThread : public QThread
 public:
     LibroThread(qintptr socketDescriptor, QObject *parent, int readWaitMs = kReadWaitMs,
                 int writeWaitMs = kWriteWaitMs, int disconnectWaitMs = kDisconnectWaitMs,
-                int stopFd = -1, int maxRequestBytes = kMaxRequestBytes);
+                const StopSignal *stop = nullptr, int maxRequestBytes = kMaxRequestBytes);
 
     // Writes `reply` in Latin-1 (characters outside it become "?") to a
     // connected socket, waits up to writeWaitMs for it to leave, then
@@ -64,6 +66,6 @@ private:
     int m_readWaitMs;
     int m_writeWaitMs;
     int m_disconnectWaitMs;
-    int m_stopFd;
+    const StopSignal *m_stop;
     int m_maxRequestBytes;
 };

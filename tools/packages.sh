@@ -8,6 +8,10 @@ ZEL_BUILD_PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libdb-de
 # private loopback the tests run in, the clang tool chain with libFuzzer, and
 # the desktop-entry validator of the install test.
 ZEL_TEST_PACKAGES="iproute2 util-linux libx11-dev xvfb trayer xdotool x11-utils clang-14 libfuzzer-14-dev libclang-rt-14-dev desktop-file-utils"
+# The Windows build and its tests: the MinGW-w64 tool chain and zlib for it,
+# what building Debian's qtbase and db5.3 source packages takes (apt-get
+# source, make, perl, xz), Wine to run the tests and NSIS for the installer.
+ZEL_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev dpkg-dev make perl xz-utils wine64 nsis"
 
 # zel_install_missing PACKAGE...: installs the packages that are not yet
 # installed; does nothing (and needs no network) when all are there.

@@ -1,34 +1,9 @@
 #include "validator/filehash.h"
 
+#include "validator/regularfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Opens `path` for reading into *file when it is a regular file; the open
-// cannot block (a FIFO without a writer would).
-bool openRegularFile(const QString &path, QFile *file)
-{
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (nativePath.isEmpty())
-        return false;
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool sha1OfFile(const QString &path, QString *hex, qint64 *size)
 {

@@ -10,23 +10,11 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void onSignal(int)
-{
-    g_interrupted = 1;
-}
-
 } // namespace
 
-void catchInterrupt()
+void noteInterrupt()
 {
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    // The handler is reset once it has run: a second signal takes the
-    // default action and ends the program.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    g_interrupted = 1;
 }
 
 bool interrupted()

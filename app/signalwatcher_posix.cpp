@@ -56,6 +56,7 @@ SignalWatcher::SignalWatcher(QObject *parent)
         delete m_notifier;
         m_notifier = nullptr;
     }
+    m_active = m_notifier != nullptr;
 }
 
 SignalWatcher::~SignalWatcher()

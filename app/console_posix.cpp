@@ -1,0 +1,6 @@
+#include "app/console.h"
+
+void releaseOwnConsole()
+{
+    // A terminal is never opened for the program here.
+}
