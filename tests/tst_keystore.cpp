@@ -21,6 +21,8 @@ private slots:
     void openFailsInMissingDirectory();
     void sweepTakesOnlyUnheldFilesOfItsNaming();
     void openStoresRemovedAtAnExitThatCannotWait();
+    void opensInDirectoriesOfAnyName_data();
+    void opensInDirectoriesOfAnyName();
 
 private:
     QTemporaryDir m_dir;
@@ -240,6 +242,32 @@ void TestKeyStore::openStoresRemovedAtAnExitThatCannotWait()
     first.close();
     second.close();
     QVERIFY(QFileInfo::exists(path("exit-1.idx")));
+void TestKeyStore::opensInDirectoriesOfAnyName_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("Latin-1") << QStringLiteral("Año contable ñandú");
+    QTest::newRow("Greek") << QStringLiteral("Λογιστικά βιβλία");
+    QTest::newRow("Chinese") << QStringLiteral("会计 账簿");
+}
+
+// A temporary directory may be named in any script (it is under the user's
+// name on Windows): the store opens there, finds duplicates, and its file,
+// reached by the name it reports, is gone after close.
+void TestKeyStore::opensInDirectoriesOfAnyName()
+{
+    QFETCH(QString, directory);
+    QVERIFY(QDir(m_dir.path()).mkpath(directory));
+    const QString file = m_dir.filePath(directory) + QStringLiteral("/k.idx");
+    ZelBerkeley store;
+    QVERIFY2(store.open(file), qPrintable(file));
+    QCOMPARE(store.filePath(), file);
+    QVERIFY(insertKey(store, {"F001", "1"}));
+    QTest::ignoreMessage(QtWarningMsg, "Llave ya existe");
+    QVERIFY(!insertKey(store, {"F001", "1"}));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(QDir(m_dir.filePath(directory)).entryList(QDir::Files), QStringList{QStringLiteral("k.idx")});
+    store.close();
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_APPLESS_MAIN(TestKeyStore)

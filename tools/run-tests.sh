@@ -12,6 +12,13 @@
 #   ZEL_FUZZ_BUILD_DIR      fuzz build directory (default: build-fuzz)
 #   ZEL_FUZZ_SECONDS        seconds each fuzz target runs (default: 40)
 #   ZEL_SKIP_TSAN=1, ZEL_SKIP_FUZZ=1  leave out those passes
+# Last the Windows pass (tools/windows/run-wine-tests.sh): the cross-build,
+# its engine and rule tests under Wine, the headless Windows program end to
+# end against the Linux build's results, and the installer.
+#   ZEL_WINDOWS_BUILD_DIR   Windows build directory (default: build-windows)
+#   ZEL_WINDOWS_CACHE       dependency and Wine prefix cache
+#                           (default: /var/cache/zelaccelerator-windows)
+#   ZEL_SKIP_WINDOWS=1      leave out the Windows pass
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,18 +35,8 @@ zel_install_missing $ZEL_BUILD_PACKAGES $ZEL_TEST_PACKAGES
 # The tests never use the caller's desktop.
 unset DISPLAY WAYLAND_DISPLAY
 
-# run_isolated COMMAND...: runs the command in a private network namespace
-# with only its own loopback when that is possible (root), so that the
-# end-to-end tests own port 1984 even while a service runs on this machine.
-# Otherwise runs it as it is.
-run_isolated() {
-    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v ip >/dev/null \
-        && unshare -n ip link set lo up 2>/dev/null; then
-        unshare -n bash -c 'ip link set lo up && exec "$@"' run_isolated "$@"
-    else
-        "$@"
-    fi
-}
+# shellcheck source=tools/isolation.sh
+. "$source_dir/tools/isolation.sh"
 
 start=$(date +%s)
 echo "== Normal build"
@@ -99,5 +96,8 @@ if [ "${ZEL_SKIP_FUZZ:-0}" != "1" ]; then
     cmake --build "$fuzz_dir" -j "$jobs" --target zelfuzz
     echo "== Fuzz targets, ${ZEL_FUZZ_SECONDS:-40} s each (seed and regression corpora in tests/fuzz)"
     ctest --test-dir "$fuzz_dir" --output-on-failure -j "$jobs"
+fi
+if [ "${ZEL_SKIP_WINDOWS:-0}" != "1" ]; then
+    bash "$source_dir/tools/windows/run-wine-tests.sh" "$build_dir"
 fi
 echo "== All tests passed in $(( $(date +%s) - start )) s"

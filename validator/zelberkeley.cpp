@@ -1,5 +1,6 @@
 #include "validator/zelberkeley.h"
 
+#include "validator/databasefilename.h"
 #include "validator/keystoresweep.h"
 
 #include <QDebug>
@@ -46,8 +47,9 @@ ZelBerkeley::Created ZelBerkeley::createLocked(const QString &path)
     db->set_cachesize(db, 0, 4 * 1024 * 1024, 1);
     db->set_bt_compare(db, compareKeys);
     db->set_pagesize(db, 16384);
-    const QByteArray file = QFile::encodeName(path);
-    if (db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664) != 0) {
+    const QByteArray file = databaseFileName(path);
+    if (file.isEmpty()
+        || db->open(db, nullptr, file.constData(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, 0664) != 0) {
         db->close(db, 0);
         return QFileInfo::exists(path) ? Created::NameTaken : Created::Failed;
     }

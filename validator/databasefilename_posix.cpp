@@ -1,0 +1,8 @@
+#include "validator/databasefilename.h"
+
+#include <QFile>
+
+QByteArray databaseFileName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
