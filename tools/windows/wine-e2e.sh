@@ -5,7 +5,7 @@
 # result reports equal those of the Linux engine for the same ledgers, with
 # the paths normalised; the summary files of the registers hold the same
 # text in the platform's line ends and code page. Then it ends with status 0
-# on "170" and on Ctrl+C.
+# on "170", on Ctrl+C and on Ctrl+Break.
 # Binds 127.0.0.1:1984: run it in a private network namespace.
 #   wine-e2e.sh WINDOWS_BUILD_DIR LINUX_ZELCTL DEPS_PREFIX
 set -uo pipefail
@@ -34,6 +34,7 @@ windows_path() {
 case_win="$(windows_path "$case_unix")"
 linux_root="$(mktemp -d)/Año contable ñandú"
 mkdir -p "$case_unix" "$linux_root"
+service_log="$(dirname "$linux_root")/service.log"
 cleanup() {
     [ -n "${service_pid:-}" ] && kill -KILL "$service_pid" 2>/dev/null
     rm -rf "$case_unix" "$(dirname "$linux_root")"
@@ -48,7 +49,9 @@ request() {
 }
 
 start_service() {
-    win "$win_build/zelaccelerator.exe" --headless 2>>"$case_unix/../service-$$.log" &
+    # Started directly, so that $! is the program itself (Wine runs it in
+    # the process it starts as).
+    "$ZEL_WINE" "$win_build/zelaccelerator.exe" --headless 2>>"$service_log" &
     service_pid=$!
     for _ in $(seq 1 240); do
         if request 110 | grep -q '^00|110|'; then
@@ -76,7 +79,7 @@ wait_service() {
 
 if ! start_service; then
     fail "the headless program does not answer on 127.0.0.1:1984"
-    cat "$case_unix/../service-$$.log" 2>/dev/null | tail -20
+    cat "$service_log" 2>/dev/null | tail -20
     echo "$passed passed, $((failed)) failed"
     exit 1
 fi
@@ -196,6 +199,13 @@ if start_service; then
 else
     fail "the program did not start again"
 fi
+
+# Ctrl+Break, sent to the program's process group on its console by a
+# helper that starts it.
+status=0
+"$ZEL_WINE" "$win_build/tests/zelconsolectl.exe" break "Z:${win_build//\//\\}\\zelaccelerator.exe" --headless \
+    2>>"$service_log" || status=$?
+if [ "$status" = 0 ]; then ok "Ctrl+Break ends the program with status 0"; else fail "Ctrl+Break: status $status"; fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
