@@ -25,6 +25,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(Qt5_DIR ${ZEL_WINDOWS_DEPS}/qt/lib/cmake/Qt5)
 
-# ctest runs the test programs under Wine, with the prefix's libraries.
-get_filename_component(ZEL_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-run.sh ABSOLUTE)
+# ctest runs the test programs under Wine, with the prefix's libraries
+# (wine-qtest.sh prints their log).
+get_filename_component(ZEL_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-qtest.sh ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEL_WINE_RUN} --deps ${ZEL_WINDOWS_DEPS})

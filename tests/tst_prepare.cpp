@@ -138,7 +138,7 @@ void TestPrepare::acceptsAGoodJob()
     QVERIFY(c2.correlative && !c2.mandatory);
     QVERIFY(c2.function == nullptr);
     const QString keyPath = validator.keyDatabasePath();
-    QVERIFY(keyPath.startsWith(QDir::tempPath() + QLatin1Char('/')));
+    QVERIFY2(keyPath.startsWith(QDir::tempPath() + QDir::separator()), qPrintable(keyPath));
     QVERIFY(keyPath.endsWith(QLatin1String("77.idx")));
     QCOMPARE(QFileInfo(keyPath).fileName().size(), 6 + 2 + 4);
     QVERIFY(QFile::exists(keyPath));
@@ -180,12 +180,24 @@ void TestPrepare::unwritableTempDirectory()
     // created there, whatever the user's rights.
     const QString notADirectory = m_dir.filePath(QStringLiteral("plain-file"));
     QVERIFY(writeFile(notADirectory, "x"));
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", notADirectory.toLocal8Bit());
+    // TMPDIR on Linux; TMP, then TEMP on Windows.
+    const char *const variables[] = {"TMPDIR", "TMP", "TEMP"};
+    QByteArray saved[3];
+    bool wasSet[3];
+    for (int i = 0; i < 3; ++i) {
+        wasSet[i] = qEnvironmentVariableIsSet(variables[i]);
+        saved[i] = qgetenv(variables[i]);
+        qputenv(variables[i], QFile::encodeName(notADirectory));
+    }
     ZelValidator validator(QStringLiteral("1"), encodeJob(goodJob()), &JobTable::instance());
     const bool prepared = validator.prepare();
     const QString code = validator.errorCode();
-    qputenv("TMPDIR", saved);
+    for (int i = 0; i < 3; ++i) {
+        if (wasSet[i])
+            qputenv(variables[i], saved[i]);
+        else
+            qunsetenv(variables[i]);
+    }
     QVERIFY(!prepared);
     QCOMPARE(code, QStringLiteral("908"));
     QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("*.idx")}, QDir::AllEntries).isEmpty());

@@ -8,6 +8,16 @@
 
 namespace {
 
+// `text` with the line ends that text mode writes on this platform ("\r\n"
+// on Windows), as the summary and aggregate files have them.
+QByteArray platformText(QByteArray text)
+{
+#if defined(Q_OS_WIN)
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 // `columns` with `key` of the 1-based column `column` set to `value`.
 QJsonArray withColumnSetting(QJsonArray columns, int column, const QString &key, const QJsonValue &value)
 {
@@ -277,17 +287,18 @@ void TestRun::registerOutputs()
         QCOMPARE(run.status.archivoAgregado, aggregateName);
         QFile summaryFile(directory + summaryName);
         QVERIFY(summaryFile.open(QIODevice::ReadOnly));
-        const QByteArray expected = "{\n    \"resumen\": [\n"
+        // Written in text mode: the platform's line ends.
+        const QByteArray expected = platformText("{\n    \"resumen\": [\n"
                                     "        {\n            \"atrib\": \"mto_total\",\n            \"valor\": \"10.000\"\n        },\n"
                                     "        {\n            \"atrib\": \"cod_hash\",\n            \"valor\": \"" + ledgerSha1.toLatin1() + "\"\n        },\n"
                                     "        {\n            \"atrib\": \"cod_hash_det\",\n            \"valor\": \"" + emptySha1.toLatin1() + "\"\n        },\n"
                                     "        {\n            \"atrib\": \"cnt_reg_det\",\n            \"valor\": \"0\"\n        },\n"
                                     "        {\n            \"atrib\": \"cnt_tam_det\",\n            \"valor\": \"0\"\n        }\n"
-                                    "    ]\n}\n";
+                                    "    ]\n}\n");
         QCOMPARE(summaryFile.readAll(), expected);
         QFile aggregateFile(directory + aggregateName);
         QVERIFY(aggregateFile.open(QIODevice::ReadOnly));
-        QCOMPARE(aggregateFile.readAll(), QByteArray("{\n    \"agregado\": [\n    ]\n}\n"));
+        QCOMPARE(aggregateFile.readAll(), platformText("{\n    \"agregado\": [\n    ]\n}\n"));
     } else if (detail == 0) {
         QCOMPARE(summaryText(run.status),
                  QStringLiteral("mto_total=10.000;cod_hash=") + ledgerSha1 + QStringLiteral(";cod_hash_det=;cnt_reg_det=;cnt_tam_det="));

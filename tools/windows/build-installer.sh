@@ -21,7 +21,7 @@ jobs="$(zel_jobs)"
 deps="$(bash "$source_dir/tools/windows/build-deps.sh" | tail -n 1)"
 
 echo "== Windows build ($build_dir)"
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw64.cmake" \
     -DZEL_WINDOWS_DEPS="$deps" -DZEL_BUILD_TESTS="${ZEL_WINDOWS_BUILD_TESTS:-OFF}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
@@ -29,7 +29,7 @@ cmake --build "$build_dir" -j "$jobs"
 echo "== Install tree"
 stage="$build_dir/stage"
 rm -rf "$stage"
-cmake --install "$build_dir" --prefix "$stage" >/dev/null
+cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
 
 # The File commands, directory by directory, and the matching Delete and
 # RMDir commands (deepest directory first) for the uninstaller.
