@@ -5,7 +5,9 @@
 # result reports equal those of the Linux engine for the same ledgers, with
 # the paths normalised; the summary files of the registers hold the same
 # text in the platform's line ends and code page. Then it ends with status 0
-# on "170", on Ctrl+C and on Ctrl+Break.
+# on "170" and on Ctrl+C. (Ctrl+Break and the console's closing cannot be
+# made here: Wine 8 refuses GenerateConsoleCtrlEvent, with or without a
+# terminal, and gives a program started from a script no console window.)
 # Binds 127.0.0.1:1984: run it in a private network namespace.
 #   wine-e2e.sh WINDOWS_BUILD_DIR LINUX_ZELCTL DEPS_PREFIX
 set -uo pipefail
@@ -63,18 +65,19 @@ start_service() {
     return 1
 }
 
-# wait_service SECONDS: waits for the service to end; prints its status.
+# wait_service SECONDS: waits for the service to end; sets $status to its
+# exit status, or to "timeout".
 wait_service() {
+    status=timeout
     for _ in $(seq 1 $(($1 * 4))); do
         if ! kill -0 "$service_pid" 2>/dev/null; then
             wait "$service_pid"
-            echo $?
+            status=$?
             service_pid=
             return 0
         fi
         sleep 0.25
     done
-    echo timeout
 }
 
 if ! start_service; then
@@ -99,7 +102,7 @@ sed 's/$/\r/' "$source_dir/examples/ledgers/050100-small.txt" >"$digest_unix"
 expected="$(sha1sum "$digest_unix" | cut -c1-40)"
 reply="$(request "180|$(windows_path "$digest_unix")")"
 if [ "$reply" = "00|180|$expected" ]; then ok "180 digests a file with accents in its path"; else fail "180 answered: $reply (expected $expected)"; fi
-out="$(win "$win_build/zelctl.exe" digest "$(windows_path "$digest_unix")" 2>&1)"
+out="$(win "$win_build/tools/zelctl/zelctl.exe" digest "$(windows_path "$digest_unix")" 2>&1)"
 if [[ "$out" == "$expected"* ]]; then ok "zelctl.exe digest"; else fail "zelctl.exe digest printed: $out"; fi
 for target in "$case_win" 'NUL' 'C:\users\Public\Temp\no such file.txt'; do
     reply="$(request "180|$target")"
@@ -112,7 +115,9 @@ done
 
 # The example job of every book, on the Windows service and on the Linux
 # engine (zelctl --local), with the same CRLF ledger bytes.
-normalise() { # FILE ROOT...: the report with every root as <ROOT> and "/" separators
+# normalise FILE ROOT...: the report with every root as <ROOT>, "/" as the
+# separator, and "\n" line ends (zelctl.exe prints in text mode).
+normalise() {
     local file="$1"
     shift
     perl -CSD -Mutf8 -e '
@@ -124,6 +129,7 @@ normalise() { # FILE ROOT...: the report with every root as <ROOT> and "/" separ
             $t =~ s/\Q$json\E|\Q$slashed\E|\Q$root\E/<ROOT>/g;
         }
         $t =~ s/\\\\/\//g;
+        $t =~ s/\r\n/\n/g;
         print $t;' "$file" "$@"
 }
 period_of() {
@@ -135,49 +141,55 @@ period_of() {
     esac
 }
 books=0
+outputs=0
 while IFS= read -r job; do
     code="$(basename "$job" .json)"
     for variant in small faulty; do
         ledger="$source_dir/examples/ledgers/$code-$variant.txt"
         [ -e "$ledger" ] || continue
         name="$code-$variant.txt"
-        mkdir -p "$case_unix/$code" "$linux_root/$code"
-        sed 's/$/\r/' "$ledger" >"$case_unix/$code/$name"
-        cp "$case_unix/$code/$name" "$linux_root/$code/$name"
+        case "$code-$variant" in
+        # The registers under their filing name, so that their output files
+        # (detail, summary, aggregate) are written.
+        080100-small | 140100-small) name="LE${ruc}$(period_of "$code")${code}001111.txt" ;;
+        esac
+        job_dir="$code-$variant"
+        mkdir -p "$case_unix/$job_dir/salida" "$linux_root/$job_dir/salida"
+        sed 's/$/\r/' "$ledger" >"$case_unix/$job_dir/$name"
+        cp "$case_unix/$job_dir/$name" "$linux_root/$job_dir/$name"
         args=(validate --json --book "$code" --period "$(period_of "$code")" --ruc "$ruc")
         case "$code" in 080100 | 140100) args+=(--detail) ;; esac
-        win "$win_build/zelctl.exe" "${args[@]}" --out "$case_win\\$code\\salida" "$case_win\\$code\\$name" \
-            >"$case_unix/$code/win.json" 2>"$case_unix/$code/win.err"
+        win "$win_build/tools/zelctl/zelctl.exe" "${args[@]}" --out "$case_win\\$job_dir\\salida" "$case_win\\$job_dir\\$name" \
+            >"$case_unix/$job_dir/win.json" 2>"$case_unix/$job_dir/win.err"
         win_status=$?
-        "$linux_zelctl" "${args[@]}" --local --out "$linux_root/$code/salida" "$linux_root/$code/$name" \
-            >"$linux_root/$code/linux.json" 2>"$linux_root/$code/linux.err"
+        "$linux_zelctl" "${args[@]}" --local --out "$linux_root/$job_dir/salida" "$linux_root/$job_dir/$name" \
+            >"$linux_root/$job_dir/linux.json" 2>"$linux_root/$job_dir/linux.err"
         linux_status=$?
-        normalise "$case_unix/$code/win.json" "$case_win" >"$case_unix/$code/win.norm"
-        normalise "$linux_root/$code/linux.json" "$linux_root" >"$linux_root/$code/linux.norm"
-        if [ "$win_status" = "$linux_status" ] && [ "$win_status" -le 1 ] && [ -s "$linux_root/$code/linux.norm" ] \
-            && cmp -s "$case_unix/$code/win.norm" "$linux_root/$code/linux.norm"; then
+        normalise "$case_unix/$job_dir/win.json" "$case_win" >"$case_unix/$job_dir/win.norm"
+        normalise "$linux_root/$job_dir/linux.json" "$linux_root" >"$linux_root/$job_dir/linux.norm"
+        if [ "$win_status" = "$linux_status" ] && [ "$win_status" -le 1 ] && [ -s "$linux_root/$job_dir/linux.norm" ] \
+            && cmp -s "$case_unix/$job_dir/win.norm" "$linux_root/$job_dir/linux.norm"; then
             books=$((books + 1))
         else
             fail "book $code ($variant): Windows status $win_status, Linux status $linux_status"
-            diff "$linux_root/$code/linux.norm" "$case_unix/$code/win.norm" | head -20
-            tail -5 "$case_unix/$code/win.err"
+            diff "$linux_root/$job_dir/linux.norm" "$case_unix/$job_dir/win.norm" | head -20
+            tail -5 "$case_unix/$job_dir/win.err"
         fi
-        # The registers' summary and aggregate files: the same text, in
-        # CRLF and the Windows code page there.
-        for produced in "$linux_root/$code/salida"/*/*.json "$linux_root/$code/salida"/*.json; do
-            [ -e "$produced" ] || continue
-            rel="${produced#"$linux_root/$code/salida/"}"
-            windows_file="$case_unix/$code/salida/$rel"
+        # The output files: the same text, in CRLF and the Windows code page
+        # there (the detail file is empty).
+        while IFS= read -r produced; do
+            rel="${produced#"$linux_root/$job_dir/salida/"}"
+            windows_file="$case_unix/$job_dir/salida/$rel"
             if [ ! -e "$windows_file" ]; then
                 fail "book $code: no $rel on Windows"
-            elif ! grep -q $'\r$' "$windows_file"; then
+            elif [ -s "$produced" ] && ! grep -q $'\r$' "$windows_file"; then
                 fail "book $code: $rel has no CRLF line ends on Windows"
             elif iconv -f CP1252 -t UTF-8 "$windows_file" | tr -d '\r' | cmp -s - "$produced"; then
-                ok "book $code: $rel holds the same text"
+                outputs=$((outputs + 1))
             else
                 fail "book $code: $rel differs"
             fi
-        done
+        done < <(find "$linux_root/$job_dir/salida" -type f)
     done
 done < <(find "$source_dir/examples/jobs" -name '*.json' | LC_ALL=C sort)
 if [ "$books" -ge 48 ]; then
@@ -185,27 +197,27 @@ if [ "$books" -ge 48 ]; then
 else
     fail "only $books example ledgers gave the Linux result reports"
 fi
+# Detail, summary and aggregate of the two clean registers; the detail file
+# alone of the two faulty ones.
+if [ "$outputs" -eq 8 ]; then
+    ok "the registers' $outputs output files hold the Linux text"
+else
+    fail "$outputs output files of the registers compared, 8 expected"
+fi
 
 # "170" ends the program with status 0.
 reply="$(request 170)"
-status="$(wait_service 60)"
+wait_service 60
 if [ "$reply" = "00|170" ] && [ "$status" = 0 ]; then ok "170 ends the program with status 0"; else fail "170: reply $reply, status $status"; fi
 
 # Ctrl+C (Wine turns SIGINT into the console's Ctrl+C event).
 if start_service; then
     kill -INT "$service_pid"
-    status="$(wait_service 60)"
+    wait_service 60
     if [ "$status" = 0 ]; then ok "Ctrl+C ends the program with status 0"; else fail "Ctrl+C: status $status"; fi
 else
     fail "the program did not start again"
 fi
-
-# Ctrl+Break, sent to the program's process group on its console by a
-# helper that starts it.
-status=0
-"$ZEL_WINE" "$win_build/tests/zelconsolectl.exe" break "Z:${win_build//\//\\}\\zelaccelerator.exe" --headless \
-    2>>"$service_log" || status=$?
-if [ "$status" = 0 ]; then ok "Ctrl+Break ends the program with status 0"; else fail "Ctrl+Break: status $status"; fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
