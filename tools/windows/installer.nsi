@@ -14,7 +14,8 @@
 ; Silent mode: "setup.exe /S" installs into the default folder (or /D=DIR,
 ; last on the command line); "uninstall.exe /S" removes it all.
 
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine's 64-bit prefix runs it).
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin

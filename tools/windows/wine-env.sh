@@ -10,8 +10,9 @@ zel_wine_version="$("$ZEL_WINE" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' '_
 export WINEPREFIX="${WINEPREFIX:-${ZEL_WINDOWS_CACHE:-/var/cache/zelaccelerator-windows}/wineprefix-$zel_wine_version}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko: nothing here needs them, and asking for them would wait
-# for a download dialog.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# for a download dialog. No menu builder: it would copy the Start-menu
+# entries the installer makes into the Linux user's desktop menus.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
 if [ -n "${ZEL_WINDOWS_DEPS:-}" ]; then
