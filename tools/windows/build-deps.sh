@@ -10,6 +10,10 @@
 # is added when there is none.
 set -euo pipefail
 
+# The whole script is one function, read before it runs: editing the file
+# while a long build runs cannot change what the running build does.
+main() {
+
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=tools/packages.sh
 . "$source_dir/tools/packages.sh"
@@ -158,3 +162,7 @@ cd /
 rm -rf "$work"
 echo "== Windows dependencies built in $(( $(date +%s) - start )) s: $prefix"
 echo "$prefix"
+}
+
+main "$@"
+exit

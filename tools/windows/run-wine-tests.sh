@@ -26,8 +26,10 @@ jobs="$(zel_jobs)"
 
 start=$(date +%s)
 echo "== Windows build (dependencies, programs, tests, installer)"
-installer="$(ZEL_WINDOWS_BUILD_TESTS=ON bash "$source_dir/tools/windows/build-installer.sh" | tail -n 1)"
+ZEL_WINDOWS_BUILD_TESTS=ON bash "$source_dir/tools/windows/build-installer.sh"
 deps="$(sed -n 's/^ZEL_WINDOWS_DEPS:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
+installer="$build_dir/zelaccelerator-$version-setup.exe"
 export ZEL_WINDOWS_DEPS="$deps"
 echo "   built after $(( $(date +%s) - start )) s: $installer"
 
