@@ -6,7 +6,8 @@
 #    in tests/CMakeLists.txt);
 # 3. the headless Windows program end to end against the Linux build's
 #    results (wine-e2e.sh), in a private network namespace;
-# 4. the installer's silent install and uninstall (wine-installer-test.sh),
+# 4. the tray program on Xvfb with a tray host (wine-tray-test.sh), and the
+#    installer's silent install and uninstall (wine-installer-test.sh),
 #    there too.
 #   run-wine-tests.sh [LINUX_BUILD_DIR]   (default: build-release; its zelctl
 #                                          gives the Linux results)
@@ -46,6 +47,9 @@ fi
 echo "== The headless Windows program under Wine, end to end"
 run_isolated bash "$source_dir/tools/windows/wine-e2e.sh" "$build_dir" "$linux_build/tools/zelctl/zelctl" "$deps" \
     || status=1
+
+echo "== The tray program under Wine (Xvfb and a tray host)"
+run_isolated bash "$source_dir/tools/windows/wine-tray-test.sh" "$build_dir" "$deps" || status=1
 
 echo "== The installer under Wine"
 if ! run_isolated bash "$source_dir/tools/windows/wine-installer-test.sh" "$installer"; then
