@@ -242,6 +242,8 @@ void TestKeyStore::openStoresRemovedAtAnExitThatCannotWait()
     first.close();
     second.close();
     QVERIFY(QFileInfo::exists(path("exit-1.idx")));
+}
+
 void TestKeyStore::opensInDirectoriesOfAnyName_data()
 {
     QTest::addColumn<QString>("directory");
