@@ -162,6 +162,9 @@ void TestKeyStore::openFailsInMissingDirectory()
 
 void TestKeyStore::sweepTakesOnlyUnheldFilesOfItsNaming()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows keeps a key database in use from being removed; the sweep and the exit leave files alone there");
+#endif
     // One directory holding what a killed service leaves, what a live one
     // holds, and files of other naming; one sweep over it.
     QTemporaryDir dir;
@@ -223,6 +226,9 @@ void TestKeyStore::sweepTakesOnlyUnheldFilesOfItsNaming()
 
 void TestKeyStore::openStoresRemovedAtAnExitThatCannotWait()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows keeps a key database in use from being removed; the sweep and the exit leave files alone there");
+#endif
     // The exit that does not wait for stuck jobs removes the files of every
     // store still open; a store closed afterwards finds its file gone.
     ZelBerkeley first;

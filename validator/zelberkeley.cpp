@@ -56,15 +56,18 @@ ZelBerkeley::Created ZelBerkeley::createLocked(const QString &path)
     // The lock goes on the database's own descriptor: it lasts until the
     // database is closed, and costs no descriptor of its own. On a file
     // system that takes no locks the job runs unlocked, as it always did.
+    // Berkeley DB on Windows keeps a system handle and gives no descriptor
+    // of the C library: there the job runs unlocked (no sweep removes a file
+    // in use there) and its file is known by its path.
     int fd = -1;
-    if (db->fd(db, &fd) != 0) {
-        db->close(db, DB_NOSYNC);
-        QFile::remove(path);
-        return Created::Failed;
-    }
+    if (db->fd(db, &fd) != 0)
+        fd = -1;
     const LockResult lock = tryLockFile(fd);
-    const FileIdentity identity = identityOf(fd);
-    if (lock == LockResult::HeldElsewhere || !(identityOfPath(path) == identity)) {
+    FileIdentity identity = identityOf(fd);
+    const bool descriptorKnown = identity.valid;
+    if (!descriptorKnown)
+        identity = identityOfPath(path);
+    if (lock == LockResult::HeldElsewhere || (descriptorKnown && !(identityOfPath(path) == identity))) {
         // Another process's sweep holds it, or has removed it already.
         db->close(db, DB_NOSYNC);
         return Created::NameTaken;
